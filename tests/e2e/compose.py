@@ -1,0 +1,200 @@
+#!/usr/bin/env python3
+"""Writes the expected transcripts of the end-to-end cases into cases/.
+
+Each case is the exact input and, piece by piece, what the game must show for it: the texts
+below are the game's own, each written once, and every board is spelled out cell by cell.
+Nothing here plays the game. Run it after changing a case; `--check` fails when the files in
+cases/ differ from what it would write.
+"""
+
+import sys
+from pathlib import Path
+
+CASES = Path(__file__).resolve().parent / "cases"
+
+# What a terminal receives before each screen; a pipe or a file gets none of it.
+CLEAR = "\x1b[H\x1b[2J\x1b[3J"
+TITLE = "\t   TIC TAC TOE\t\t\t by Quelmorvath"
+SPACER = "\t     |     |     "
+DIVIDER = "\t-----|-----|-----"
+RANGE = "\n Invalid choice.\n Enter a number between 1 and 9: "
+TAKEN = "\n Place occupied.\n Enter another number between 1 and 9: "
+DRAW = "\n     DRAW! It's the cat's game :P\n"
+FAREWELL = "\n\t Thank you for playing!\n"
+
+
+def prompt(mark):
+    return f"\n Player {mark}: Enter a number to place your mark (0 to quit): "
+
+
+def win(mark):
+    return f"\n     CONGRATULATIONS! Player {mark} has won!\n"
+
+
+def screen(cells, terminal):
+    """The screen head and the board; cells lists the nine cells in reading order."""
+    assert len(cells) == 9
+    rows = [f"\t  {cells[i]}  |  {cells[i + 1]}  |  {cells[i + 2]}" for i in (0, 3, 6)]
+    board = [SPACER, rows[0], SPACER, DIVIDER, SPACER, rows[1], SPACER, DIVIDER, SPACER, rows[2], SPACER]
+    return (CLEAR if terminal else "") + "\n" + TITLE + "\n\n" + "".join(line + "\n" for line in board)
+
+
+def turn(cells, mark, *messages, terminal=False):
+    return screen(cells, terminal) + prompt(mark) + "".join(messages)
+
+
+FRESH = "123456789"
+
+# name: (input, pieces of the expected output as a function of terminal or not)
+CASE_LIST = {
+    "quit-at-once": ("0\n", lambda t: [turn(FRESH, "X", terminal=t), FAREWELL]),
+    "quit-with-text-after": ("0 5 and more\n\n", lambda t: [turn(FRESH, "X", terminal=t), FAREWELL]),
+    "white-space-skipped": (
+        "\n\n \t\v\f\r\n 5\n\n\t0\n",
+        lambda t: [turn(FRESH, "X", terminal=t), turn("1234X6789", "O", terminal=t), FAREWELL],
+    ),
+    "letter-at-prompt": ("x\n", lambda t: [turn(FRESH, "X", terminal=t), FAREWELL]),
+    "letter-at-message": ("12\nq\n", lambda t: [turn(FRESH, "X", RANGE, terminal=t), FAREWELL]),
+    "lone-sign-on-second-turn": (
+        "5\n-\n",
+        lambda t: [turn(FRESH, "X", terminal=t), turn("1234X6789", "O", terminal=t), FAREWELL],
+    ),
+    "out-of-range-then-move": (
+        "10\n-3\n5\n0\n",
+        lambda t: [turn(FRESH, "X", RANGE, RANGE, terminal=t), turn("1234X6789", "O", terminal=t), FAREWELL],
+    ),
+    "taken-twice-then-quit": (
+        "5\n5\n5\n0\n",
+        lambda t: [turn(FRESH, "X", terminal=t), turn("1234X6789", "O", TAKEN, TAKEN, terminal=t), FAREWELL],
+    ),
+    "taken-then-out-of-range-then-move": (
+        "5\n5\n42\n1\n0\n",
+        lambda t: [
+            turn(FRESH, "X", terminal=t),
+            turn("1234X6789", "O", TAKEN, RANGE, terminal=t),
+            turn("O234X6789", "X", terminal=t),
+            FAREWELL,
+        ],
+    ),
+    "three-numbers-on-one-line": (
+        "1 5 9\n0\n\n",
+        lambda t: [
+            turn(FRESH, "X", terminal=t),
+            turn("X23456789", "O", terminal=t),
+            turn("X234O6789", "X", terminal=t),
+            turn("X234O678X", "O", terminal=t),
+            FAREWELL,
+        ],
+    ),
+    "win-on-top-row": (
+        "1 5 2 9 3\n\n",
+        lambda t: [
+            turn(FRESH, "X", terminal=t),
+            turn("X23456789", "O", terminal=t),
+            turn("X234O6789", "X", terminal=t),
+            turn("XX34O6789", "O", terminal=t),
+            turn("XX34O678O", "X", terminal=t),
+            screen("XXX O   O", t),
+            win("X"),
+            FAREWELL,
+        ],
+    ),
+    "win-for-o-on-diagonal": (
+        "1\n3\n2\n5\n9\n7\n",
+        lambda t: [
+            turn(FRESH, "X", terminal=t),
+            turn("X23456789", "O", terminal=t),
+            turn("X2O456789", "X", terminal=t),
+            turn("XXO456789", "O", terminal=t),
+            turn("XXO4O6789", "X", terminal=t),
+            turn("XXO4O678X", "O", terminal=t),
+            screen("XXO O O X", t),
+            win("O"),
+            FAREWELL,
+        ],
+    ),
+    "win-with-the-ninth-cell": (
+        "2 1 6 3 7 4 9 5 8\n",
+        lambda t: [
+            turn(FRESH, "X", terminal=t),
+            turn("1X3456789", "O", terminal=t),
+            turn("OX3456789", "X", terminal=t),
+            turn("OX345X789", "O", terminal=t),
+            turn("OXO45X789", "X", terminal=t),
+            turn("OXO45XX89", "O", terminal=t),
+            turn("OXOO5XX89", "X", terminal=t),
+            turn("OXOO5XX8X", "O", terminal=t),
+            turn("OXOOOXX8X", "X", terminal=t),
+            screen("OXOOOXXXX", t),
+            win("X"),
+            FAREWELL,
+        ],
+    ),
+    "draw": (
+        "1 2 3 5 4 6 8 7 9\n\n",
+        lambda t: [
+            turn(FRESH, "X", terminal=t),
+            turn("X23456789", "O", terminal=t),
+            turn("XO3456789", "X", terminal=t),
+            turn("XOX456789", "O", terminal=t),
+            turn("XOX4O6789", "X", terminal=t),
+            turn("XOXXO6789", "O", terminal=t),
+            turn("XOXXOO789", "X", terminal=t),
+            turn("XOXXOO7X9", "O", terminal=t),
+            turn("XOXXOOOX9", "X", terminal=t),
+            screen("XOXXOOOXX", t),
+            DRAW,
+            FAREWELL,
+        ],
+    ),
+    "end-of-input-at-prompt": ("", lambda t: [turn(FRESH, "X", terminal=t), FAREWELL]),
+    "end-of-input-at-range-message": ("10", lambda t: [turn(FRESH, "X", RANGE, terminal=t), FAREWELL]),
+    "end-of-input-at-taken-message": (
+        "5\n5",
+        lambda t: [turn(FRESH, "X", terminal=t), turn("1234X6789", "O", TAKEN, terminal=t), FAREWELL],
+    ),
+    "beyond-32-bits": (
+        "2147483647\n2147483648\n-2147483649\n99999999999999999999999 5\n0\n",
+        lambda t: [
+            turn(FRESH, "X", RANGE, RANGE, RANGE, RANGE, terminal=t),
+            turn("1234X6789", "O", terminal=t),
+            FAREWELL,
+        ],
+    ),
+}
+
+# Cases also played on a terminal, where each screen starts by emptying the window.
+TERMINAL_CASES = ["quit-at-once", "three-numbers-on-one-line", "win-on-top-row", "draw"]
+
+
+def transcripts():
+    for name, (given, pieces) in CASE_LIST.items():
+        yield f"{name}.in", given
+        yield f"{name}.out", "".join(pieces(False))
+    for name in TERMINAL_CASES:
+        yield f"{name}.tty.out", "".join(CASE_LIST[name][1](True))
+
+
+def main():
+    check = sys.argv[1:] == ["--check"]
+    stale = []
+    for filename, text in transcripts():
+        path = CASES / filename
+        data = text.encode("ascii")
+        if check:
+            if not path.exists() or path.read_bytes() != data:
+                stale.append(filename)
+        else:
+            CASES.mkdir(exist_ok=True)
+            path.write_bytes(data)
+    if check:
+        known = {filename for filename, _ in transcripts()}
+        stale += sorted(p.name for p in CASES.iterdir() if p.name not in known)
+        for filename in stale:
+            print(f"cases/{filename} is not what compose.py writes", file=sys.stderr)
+        return 1 if stale else 0
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,46 @@
+# Plays one end-to-end case: runs the game on the case's input and compares its whole standard
+# output, byte for byte, with the expected transcript. Standard error must stay empty and the
+# exit status must be 0.
+#
+# -D GAME=path         the executable
+# -D CASE=path         the case without its extension: CASE.in is the input
+# -D EXPECTED=path     the transcript (default CASE.out)
+# -D ACTUAL=path       where the output is kept for a look after a failure
+# -D LAUNCHER=list     optional, what runs the game (an emulator, a terminal)
+# -D ARGS=list         optional, command-line arguments for the game
+# -D CRLF=ON           the transcript's line ends are CR LF in the output
+
+if(NOT DEFINED EXPECTED)
+  set(EXPECTED "${CASE}.out")
+endif()
+
+execute_process(
+  COMMAND ${LAUNCHER} ${GAME} ${ARGS}
+  INPUT_FILE "${CASE}.in"
+  OUTPUT_FILE "${ACTUAL}"
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE status
+  TIMEOUT 60)
+
+# file(READ) drops carriage returns, so the output is compared as a file, with the transcript's
+# line ends written as the output should have them.
+file(READ "${EXPECTED}" expected)
+if(CRLF)
+  string(REPLACE "\n" "\r\n" expected "${expected}")
+endif()
+file(WRITE "${ACTUAL}.expected" "${expected}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${ACTUAL}" "${ACTUAL}.expected" RESULT_VARIABLE differs)
+
+set(failures "")
+if(NOT status STREQUAL "0")
+  string(APPEND failures "exit status: ${status}\n")
+endif()
+if(NOT errors STREQUAL "")
+  string(APPEND failures "standard error:\n${errors}\n")
+endif()
+if(differs)
+  string(APPEND failures "standard output differs: compare ${ACTUAL} with ${ACTUAL}.expected\n")
+endif()
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
