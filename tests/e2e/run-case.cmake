@@ -10,6 +10,8 @@
 # -D ARGS=list         optional, command-line arguments for the game
 # -D CRLF=ON           the transcript's line ends are CR LF in the output
 
+cmake_minimum_required(VERSION 3.25)
+
 if(NOT DEFINED EXPECTED)
   set(EXPECTED "${CASE}.out")
 endif()
