@@ -1,0 +1,86 @@
+# Makes the packages of a build and checks them: what each holds, and that the game installed
+# from them plays. On Linux also checks what `cmake --install` puts where.
+#
+# -D BUILD=dir       the build tree        -D WORK=dir       where to make and unpack them
+# -D VERSION=x.y.z   the project version   -D WINDOWS=ON     a Windows build (a .zip)
+# -D CASE=path       an end-to-end case to play with the installed game
+# -D RUN_CASE=path   run-case.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+function(run)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status OUTPUT_VARIABLE out
+                  ERROR_VARIABLE out)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${ARGN} failed (${status}):\n${out}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+function(expect_file path)
+  if(NOT EXISTS "${path}")
+    message(FATAL_ERROR "missing: ${path}")
+  endif()
+endfunction()
+
+function(play game)
+  run(${CMAKE_COMMAND} -D GAME=${game} -D CASE=${CASE} -D ACTUAL=${WORK}/play.actual -P ${RUN_CASE})
+  message(STATUS "played ${game}")
+endfunction()
+
+run(${CMAKE_CPACK_COMMAND} --config "${BUILD}/CPackConfig.cmake" -B "${WORK}")
+
+if(WINDOWS)
+  file(GLOB zip "${WORK}/tictactoe-${VERSION}-windows-*.zip")
+  run(${CMAKE_COMMAND} -E tar tf "${zip}")
+  string(REGEX MATCHALL "[^/\n]+(\n|$)" files "${out}") # the files' names, not their folder
+  string(STRIP "${files}" files)
+  string(REGEX REPLACE "[ \n]+" "" files "${files}")
+  list(SORT files)
+  if(NOT files STREQUAL "LICENSE.txt;README.txt;tictactoe.exe")
+    message(FATAL_ERROR "${zip} holds:\n${out}")
+  endif()
+  message(STATUS "${zip}:\n${out}")
+  return()
+endif()
+
+# The .deb: its fields, its files where Debian puts a game's, and the game played from there.
+file(GLOB deb "${WORK}/tictactoe_${VERSION}_*.deb")
+run(dpkg-deb --info "${deb}")
+message(STATUS "${out}")
+foreach(field "Package: tictactoe" "Version: ${VERSION}" "Section: games"
+              "Description: tic-tac-toe for two players at one keyboard" "MIT licence")
+  if(NOT out MATCHES "${field}")
+    message(FATAL_ERROR "dpkg-deb --info ${deb} does not show '${field}'")
+  endif()
+endforeach()
+run(dpkg-deb -x "${deb}" "${WORK}/deb")
+expect_file("${WORK}/deb/usr/games/tictactoe")
+expect_file("${WORK}/deb/usr/share/man/man6/tictactoe.6")
+expect_file("${WORK}/deb/usr/share/doc/tictactoe/copyright")
+if(EXISTS "${WORK}/deb/usr/bin")
+  message(FATAL_ERROR "the .deb has /usr/bin: a game goes to /usr/games")
+endif()
+play("${WORK}/deb/usr/games/tictactoe")
+
+# The manual page reads without complaint.
+find_program(man man)
+if(man)
+  run(${man} --warnings -l "${WORK}/deb/usr/share/man/man6/tictactoe.6")
+  if(out MATCHES "warning")
+    message(FATAL_ERROR "the manual page has faults:\n${out}")
+  endif()
+endif()
+
+# The .tar.gz, unpacked anywhere.
+file(GLOB tgz "${WORK}/tictactoe-${VERSION}-Linux.tar.gz")
+file(ARCHIVE_EXTRACT INPUT "${tgz}" DESTINATION "${WORK}/tgz")
+play("${WORK}/tgz/tictactoe-${VERSION}-Linux/bin/tictactoe")
+
+# cmake --install, under a prefix of its own.
+run(${CMAKE_COMMAND} --install "${BUILD}" --prefix "${WORK}/prefix")
+expect_file("${WORK}/prefix/share/man/man6/tictactoe.6")
+play("${WORK}/prefix/bin/tictactoe")
