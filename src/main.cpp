@@ -2,6 +2,9 @@
 #include "board.h"
 #include "screens.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -9,12 +12,24 @@ namespace {
 // At most this much of the last answer's line is thrown away before the wait for Enter.
 constexpr std::streamsize restOfLineLimit = 1000;
 
+// Flushes what is shown. When it cannot be written there is nobody to answer the game, so it
+// stops rather than read on, and says why where a failure is reported.
+void checkOutput()
+{
+    if (std::cout.flush()) {
+        return;
+    }
+    const int error = errno; // still the failed write's: nothing has been written since
+    std::cerr << "tictactoe: write error: " << std::strerror(error) << std::endl;
+    std::exit(EXIT_FAILURE);
+}
+
 // Reads the next answer. Text that is not a number and the end of input read as 0, which quits.
 // A number too large for an int keeps the clamped value the stream gives it, so it is turned
 // down like any other number out of range, and reading goes on after its digits.
 int readChoice()
 {
-    std::cout.flush();
+    checkOutput();
     int choice = 0;
     if (std::cin >> choice) {
         return choice;
@@ -49,6 +64,7 @@ int askCell()
 void farewell()
 {
     std::cout << "\n\t Thank you for playing!" << std::endl;
+    checkOutput();
     std::cin.clear();
     std::cin.ignore(restOfLineLimit, '\n');
     std::cin.get();

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <iostream>
 
-#ifdef _WIN32
+#if defined(_WIN32) || defined(TICTACTOE_SHELL_CLEAR)
 #include <cstdlib>
 #else
 #include <unistd.h>
@@ -23,13 +23,18 @@ constexpr const char* divider = "\t-----|-----|-----";
 void clearWindow()
 {
     std::cout.flush();
-#ifdef _WIN32
+#if defined(_WIN32)
     // The console's own command; its result does not matter, the screen is drawn either way.
     static_cast<void>(std::system("cls")); // NOLINT(cert-env33-c): running "cls" is the point
+#elif defined(TICTACTOE_SHELL_CLEAR)
+    // Only to measure what a command run through the shell costs against the sequences below.
+    static_cast<void>(std::system("clear")); // NOLINT(cert-env33-c)
 #else
     // A terminal is emptied with VT sequences, scroll-back included, as "cls" empties the whole
     // console buffer. A pipe or a file gets nothing, so that it holds only the game's text.
-    if (isatty(STDOUT_FILENO) != 0) {
+    // Whether it is a terminal is asked once: it does not change, and asking leaves errno set.
+    static const bool terminal = isatty(STDOUT_FILENO) != 0;
+    if (terminal) {
         std::cout << "\x1b[H\x1b[2J\x1b[3J" << std::flush;
     }
 #endif

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The game in a real terminal: a detached tmux pane of a fixed size, keys typed with send-keys,
+# the screen read with capture-pane. Every wait is polled with a bound, never slept out.
+#   terminal.sh GAME
+set -uo pipefail
+
+game=$(realpath "$1")
+work=$(mktemp -d)
+runs=0 # each pane gets a tmux server of its own, so that no two runs meet
+tmux() { command tmux -L "tictactoe-test-$$-$runs" -f /dev/null "$@"; }
+trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# The visible screen, and everything the pane still holds (scroll-back included).
+screen() { tmux capture-pane -p -t game 2>/dev/null; }
+everything() { tmux capture-pane -p -S - -E - -t game 2>/dev/null; }
+
+# until TEST...: waits up to 10 seconds for TEST to succeed.
+until_true() {
+  local tries=0
+  until "$@"; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 200 ] || return 1
+    sleep 0.05
+  done
+}
+shows() { screen | grep -qF -- "$1"; }
+wait_for() { until_true shows "$1" || fail "$2: never showed '$1'"$'\n'"$(screen)"; }
+count() { everything | grep -cF -- "$1"; }
+exited() { [ -s "$work/status" ]; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# start [SETUP]: a new pane whose shell runs SETUP, prints some text, then runs the game; the
+# game's exit status goes to $work/status.
+start() {
+  rm -f "$work/status"
+  tmux kill-server 2>/dev/null
+  runs=$((runs + 1))
+  tmux new-session -d -s game -x 100 -y 40 \
+    "${1:-:}; echo 'text from before the game'; \"$game\"; echo \$? >'$work/status'; sleep 60"
+}
+type_line() { tmux send-keys -t game -l -- "$1" && tmux send-keys -t game Enter; }
+
+# A whole game: each screen on an emptied window, messages below the prompt without a redraw.
+start
+wait_for "Player X: Enter a number" "first screen"
+everything | grep -q "text from before the game" && fail "first screen: earlier text remains"
+[ "$(screen | sed -n 2p)" = "$(printf '\t   TIC TAC TOE\t\t\t by Quelmorvath' | expand)" ] ||
+  fail "first screen: the title is not the second line"$'\n'"$(screen)"
+
+type_line 5
+wait_for "Player O: Enter a number" "second screen"
+[ "$(count "Player X")" -eq 0 ] || fail "second screen: the first screen remains"
+[ "$(count "TIC TAC TOE")" -eq 1 ] || fail "second screen: not one title"
+
+type_line 5
+wait_for "Place occupied." "taken cell"
+type_line 12
+wait_for "Invalid choice." "out of range"
+[ "$(count "TIC TAC TOE")" -eq 1 ] || fail "messages: the board was drawn again"
+[ "$(screen | grep -n -F -e "Player O: Enter" -e "Place occupied." -e "Invalid choice." | cut -d: -f1 | tr '\n' ' ')" \
+  = "16 18 21 " ] || fail "messages: not below the prompt, in order"$'\n'"$(screen)"
+
+for cell in 1 9 2 3 4 7; do # O takes 1, 2 and 4; X takes 9, 3 and 7, which wins with 5
+  type_line "$cell"
+done
+wait_for "CONGRATULATIONS! Player X has won!" "win"
+wait_for "Thank you for playing!" "farewell"
+[ "$(count "TIC TAC TOE")" -eq 1 ] || fail "win screen: not on an emptied window"
+sleep 0.2
+exited && fail "farewell: the game did not wait for Enter"
+tmux send-keys -t game Enter
+until_true exited || fail "farewell: Enter did not end the game"
+[ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "exit status $(cat "$work/status" 2>/dev/null)"
+echo "ok: a whole game"
+
+# 0 with more text on its line: the farewell throws that text away and waits for a new Enter.
+start
+wait_for "Player X: Enter a number" "first screen"
+type_line "0 7 8 and more"
+wait_for "Thank you for playing!" "quit with text"
+sleep 0.2
+exited && fail "quit with text: the game did not wait for Enter"
+tmux send-keys -t game Enter
+until_true exited || fail "quit with text: Enter did not end the game"
+[ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "quit with text: exit status $(cat "$work/status" 2>/dev/null)"
+echo "ok: quit with text after the 0"
+
+# The terminal hangs up while the game waits: it ends, and does not spin on the dead terminal.
+# Once as usual (SIGHUP), once with SIGHUP ignored, when it is the failed reads that end it.
+for setup in ":" "trap '' HUP"; do
+  start "$setup"
+  wait_for "Player X: Enter a number" "hang-up"
+  pid=$(pgrep -f -x "$game" | head -n 1)
+  [ -n "$pid" ] || fail "hang-up ($setup): no game running"
+  tmux kill-server
+  until_true gone "$pid" || { fail "hang-up ($setup): the game goes on"; kill -9 "$pid"; }
+  echo "ok: hang-up ($setup)"
+done
+
+[ "$failures" -eq 0 ]
