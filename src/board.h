@@ -6,8 +6,8 @@
 // The board's cells, numbered 1 to 9 in reading order.
 constexpr int cellCount = 9;
 
-// Cell n is b[n - 1]. A free cell holds its own digit, a taken one
-// the mark 'X' or 'O' of whoever took it.
+// Cell n is b[n - 1]. A free cell holds its own digit, a taken one the mark 'X' or 'O' of
+// whoever took it.
 extern std::array<char, cellCount> b;
 
 // The mark of the player to move: 'X' or 'O'.
