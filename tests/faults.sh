@@ -6,14 +6,7 @@ set -uo pipefail
 
 game=$1
 cases=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/util.sh"
 
 # expect NAME STATUS STDERR COMMAND...: runs COMMAND with a bound; its status and standard error.
 expect() {
@@ -46,4 +39,4 @@ expect "reader gone" 141 "" bash -c 'yes 5 | "$0" | head -c 300 >/dev/null; exit
 expect "reader gone, SIGPIPE ignored" 1 "tictactoe: write error: Broken pipe" \
   bash -c 'trap "" PIPE; yes 5 2>/dev/null | "$0" | head -c 300 >/dev/null; exit "${PIPESTATUS[1]}"' "$game"
 
-[ "$failures" -eq 0 ]
+finish

@@ -7,14 +7,7 @@ set -uo pipefail
 
 game=$1
 cases=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/util.sh"
 
 # memcheck NAME INPUT: runs the game on INPUT under memcheck; sets allocs to its heap allocations.
 memcheck() {
@@ -44,4 +37,4 @@ memcheck long-game "$work/long.in"
 tail -c 200 "$work/long-game.out" | grep -q "DRAW! It's the cat's game :P" || fail "long game: not a draw"
 [ "$allocs" -eq "$at_once" ] || fail "a long game makes $allocs heap allocations, quitting at once $at_once"
 
-[ "$failures" -eq 0 ]
+finish

@@ -5,16 +5,10 @@
 set -uo pipefail
 
 game=$(realpath "$1")
-work=$(mktemp -d)
+. "$(dirname "$0")/util.sh"
 runs=0 # each pane gets a tmux server of its own, so that no two runs meet
 tmux() { command tmux -L "tictactoe-test-$$-$runs" -f /dev/null "$@"; }
 trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # The visible screen, and everything the pane still holds (scroll-back included).
 screen() { tmux capture-pane -p -t game 2>/dev/null; }
@@ -46,6 +40,15 @@ start() {
 }
 type_line() { tmux send-keys -t game -l -- "$1" && tmux send-keys -t game Enter; }
 
+# ends_on_enter NAME: after the farewell the game waits for Enter, then ends with status 0.
+ends_on_enter() {
+  sleep 0.2 # a game that did not wait would have ended by now
+  exited && fail "$1: the game did not wait for Enter"
+  tmux send-keys -t game Enter
+  until_true exited || fail "$1: Enter did not end the game"
+  [ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "$1: exit status $(cat "$work/status" 2>/dev/null)"
+}
+
 # A whole game: each screen on an emptied window, messages below the prompt without a redraw.
 start
 wait_for "Player X: Enter a number" "first screen"
@@ -72,11 +75,7 @@ done
 wait_for "CONGRATULATIONS! Player X has won!" "win"
 wait_for "Thank you for playing!" "farewell"
 [ "$(count "TIC TAC TOE")" -eq 1 ] || fail "win screen: not on an emptied window"
-sleep 0.2
-exited && fail "farewell: the game did not wait for Enter"
-tmux send-keys -t game Enter
-until_true exited || fail "farewell: Enter did not end the game"
-[ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "exit status $(cat "$work/status" 2>/dev/null)"
+ends_on_enter "after the win"
 echo "ok: a whole game"
 
 # 0 with more text on its line: the farewell throws that text away and waits for a new Enter.
@@ -84,11 +83,7 @@ start
 wait_for "Player X: Enter a number" "first screen"
 type_line "0 7 8 and more"
 wait_for "Thank you for playing!" "quit with text"
-sleep 0.2
-exited && fail "quit with text: the game did not wait for Enter"
-tmux send-keys -t game Enter
-until_true exited || fail "quit with text: Enter did not end the game"
-[ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "quit with text: exit status $(cat "$work/status" 2>/dev/null)"
+ends_on_enter "quit with text"
 echo "ok: quit with text after the 0"
 
 # The terminal hangs up while the game waits: it ends, and does not spin on the dead terminal.
@@ -103,4 +98,4 @@ for setup in ":" "trap '' HUP"; do
   echo "ok: hang-up ($setup)"
 done
 
-[ "$failures" -eq 0 ]
+finish
