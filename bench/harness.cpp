@@ -110,9 +110,9 @@ int main(int argc, char** argv)
 
     std::vector<Program> programs;
     for (int i = 4; i < argc; ++i) {
-        const std::string spec = argv[i];
-        const auto equals = spec.find('=');
-        programs.push_back({spec.substr(0, equals), spec.substr(equals + 1), {}, 0});
+        const std::string argument = argv[i];
+        const auto equals = argument.find('=');
+        programs.push_back({argument.substr(0, equals), argument.substr(equals + 1), {}, 0});
     }
     for (int warmUp = 0; warmUp < 5; ++warmUp) {
         for (auto& program : programs) {
