@@ -8,8 +8,6 @@ endif()
 
 option(TICTACTOE_STATIC "Link the game statically, so that it needs no runtime libraries" ${tictactoe_release})
 
-option(TICTACTOE_SHELL_CLEAR "Empty the window by running clear through the shell; only for comparing costs" OFF)
-
 # Links TARGET as the options and the platform ask.
 function(tictactoe_link target)
   if(TICTACTOE_STATIC)
