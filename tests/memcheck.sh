@@ -11,12 +11,11 @@ cases=$2
 
 # memcheck NAME INPUT: runs the game on INPUT under memcheck; sets allocs to its heap allocations.
 memcheck() {
-  timeout 120 valgrind --quiet --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
+  timeout 120 valgrind --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
     --error-exitcode=99 --log-file="$work/$1.log" -- "$game" <"$2" >"$work/$1.out"
   local status=$?
   [ "$status" -eq 0 ] || fail "$1: exit status $status"$'\n'"$(cat "$work/$1.log")"
-  valgrind --log-file="$work/$1.usage" -- "$game" <"$2" >/dev/null
-  allocs=$(sed -n 's/.*total heap usage: \([0-9,]*\) allocs.*/\1/p' "$work/$1.usage" | tr -d ,)
+  allocs=$(sed -n 's/.*total heap usage: \([0-9,]*\) allocs.*/\1/p' "$work/$1.log" | tr -d ,)
   echo "$1: $allocs heap allocations"
 }
 
