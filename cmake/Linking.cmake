@@ -6,14 +6,21 @@ else()
   set(tictactoe_release OFF)
 endif()
 
-option(TICTACTOE_STATIC "Link the game statically, so that it needs no runtime libraries" ${tictactoe_release})
+# A fully static program is built and tested only for Linux and Windows; elsewhere (macOS, the
+# BSDs) the system's C library is meant to be linked dynamically, and is by default.
+if(tictactoe_release AND (CMAKE_SYSTEM_NAME STREQUAL "Linux" OR WIN32))
+  set(tictactoe_static_default ON)
+else()
+  set(tictactoe_static_default OFF)
+endif()
+option(TICTACTOE_STATIC "Link the game statically, so that it needs no runtime libraries" ${tictactoe_static_default})
 
-# Links TARGET as the options and the platform ask.
+# Links TARGET as the options and the platform ask. Apple's linker has no -s.
 function(tictactoe_link target)
   if(TICTACTOE_STATIC)
     target_link_options(${target} PRIVATE -static)
   endif()
-  if(tictactoe_release AND NOT MSVC)
+  if(tictactoe_release AND NOT MSVC AND NOT APPLE)
     target_link_options(${target} PRIVATE -s)
   endif()
 endfunction()
