@@ -4,11 +4,11 @@
 #include "board.h"
 
 #include <cstddef>
-#include <iostream>
-
-#if defined(_WIN32) || defined(TICTACTOE_SHELL_CLEAR)
 #include <cstdlib>
-#else
+#include <iostream>
+#include <string_view>
+
+#ifndef _WIN32
 #include <unistd.h>
 #endif
 
@@ -19,6 +19,16 @@ constexpr const char* spacer = "\t     |     |     ";
 constexpr const char* rowPrefix = "\t  ";
 constexpr const char* separator = "  |  ";
 constexpr const char* divider = "\t-----|-----|-----";
+
+#if !defined(_WIN32) && !defined(TICTACTOE_SHELL_CLEAR)
+// TERM unset, empty or "dumb" names a terminal without cursor control, such as an editor's
+// shell buffer; every other terminal in use takes the VT sequences.
+bool terminalClears()
+{
+    const char* const term = std::getenv("TERM"); // NOLINT(concurrency-mt-unsafe): one thread
+    return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+}
+#endif
 
 void clearWindow()
 {
@@ -31,10 +41,11 @@ void clearWindow()
     static_cast<void>(std::system("clear")); // NOLINT(cert-env33-c)
 #else
     // A terminal is emptied with VT sequences, scroll-back included, as "cls" empties the whole
-    // console buffer. A pipe or a file gets nothing, so that it holds only the game's text.
-    // Whether it is a terminal is asked once: it does not change, and asking leaves errno set.
-    static const bool terminal = isatty(STDOUT_FILENO) != 0;
-    if (terminal) {
+    // console buffer. A pipe, a file, or a terminal that says it cannot clear gets nothing, so
+    // that it holds only the game's text. Asked once: it does not change, and asking leaves
+    // errno set.
+    static const bool clears = isatty(STDOUT_FILENO) != 0 && terminalClears();
+    if (clears) {
         std::cout << "\x1b[H\x1b[2J\x1b[3J" << std::flush;
     }
 #endif

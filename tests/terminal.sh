@@ -30,13 +30,14 @@ exited() { [ -s "$work/status" ]; }
 gone() { ! kill -0 "$1" 2>/dev/null; }
 
 # start [SETUP]: a new pane whose shell runs SETUP, prints some text, then runs the game; the
-# game's exit status goes to $work/status.
+# game's exit status goes to $work/status. TERM is set here, not taken from whoever runs the
+# test, so that the game sees a terminal that clears.
 start() {
   rm -f "$work/status"
   tmux kill-server 2>/dev/null
   runs=$((runs + 1))
   tmux new-session -d -s game -x 100 -y 40 \
-    "${1:-:}; echo 'text from before the game'; \"$game\"; echo \$? >'$work/status'; sleep 60"
+    "export TERM=screen; ${1:-:}; echo 'text from before the game'; \"$game\"; echo \$? >'$work/status'; sleep 60"
 }
 type_line() { tmux send-keys -t game -l -- "$1" && tmux send-keys -t game Enter; }
 
