@@ -4,7 +4,9 @@
 # -D BUILD=dir       the build tree        -D WORK=dir       where to make and unpack them
 # -D VERSION=x.y.z   the project version   -D WINDOWS=ON     a Windows build (a .zip)
 # -D CASE=path       an end-to-end case to play with the installed game
-# -D RUN_CASE=path   run-case.cmake
+# -D RUN_CASE=path   run-case.cmake    -D SYSTEM=name    the packages' system, as in their names
+# -D DEBIAN_ARCH=name  the .deb's architecture
+# -D LAUNCHER=list   optional, what runs a program of the target (an emulator)
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -27,14 +29,16 @@ function(expect_file path)
 endfunction()
 
 function(play game)
-  run(${CMAKE_COMMAND} -D GAME=${game} -D CASE=${CASE} -D ACTUAL=${WORK}/play.actual -P ${RUN_CASE})
+  run(${CMAKE_COMMAND} -D GAME=${game} -D CASE=${CASE} -D ACTUAL=${WORK}/play.actual "-D LAUNCHER=${LAUNCHER}" -P
+      ${RUN_CASE})
   message(STATUS "played ${game}")
 endfunction()
 
 run(${CMAKE_CPACK_COMMAND} --config "${BUILD}/CPackConfig.cmake" -B "${WORK}")
 
 if(WINDOWS)
-  file(GLOB zip "${WORK}/tictactoe-${VERSION}-windows-*.zip")
+  set(zip "${WORK}/tictactoe-${VERSION}-${SYSTEM}.zip")
+  expect_file("${zip}")
   run(${CMAKE_COMMAND} -E tar tf "${zip}")
   string(REPLACE "\n" ";" entries "${out}")
   set(files "")
@@ -53,10 +57,11 @@ if(WINDOWS)
 endif()
 
 # The .deb: its fields, its files where Debian puts a game's, and the game played from there.
-file(GLOB deb "${WORK}/tictactoe_${VERSION}_*.deb")
+set(deb "${WORK}/tictactoe_${VERSION}_${DEBIAN_ARCH}.deb")
+expect_file("${deb}")
 run(dpkg-deb --info "${deb}")
 message(STATUS "${out}")
-foreach(field "Package: tictactoe" "Version: ${VERSION}" "Section: games"
+foreach(field "Package: tictactoe" "Version: ${VERSION}" "Architecture: ${DEBIAN_ARCH}" "Section: games"
               "Description: tic-tac-toe for two players at one keyboard" "MIT licence")
   if(NOT out MATCHES "${field}")
     message(FATAL_ERROR "dpkg-deb --info ${deb} does not show '${field}'")
@@ -81,9 +86,10 @@ if(man)
 endif()
 
 # The .tar.gz, unpacked anywhere.
-file(GLOB tgz "${WORK}/tictactoe-${VERSION}-Linux.tar.gz")
+set(tgz "${WORK}/tictactoe-${VERSION}-${SYSTEM}.tar.gz")
+expect_file("${tgz}")
 file(ARCHIVE_EXTRACT INPUT "${tgz}" DESTINATION "${WORK}/tgz")
-play("${WORK}/tgz/tictactoe-${VERSION}-Linux/bin/tictactoe")
+play("${WORK}/tgz/tictactoe-${VERSION}-${SYSTEM}/bin/tictactoe")
 
 # cmake --install, under a prefix of its own.
 run(${CMAKE_COMMAND} --install "${BUILD}" --prefix "${WORK}/prefix")

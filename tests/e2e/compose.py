@@ -31,21 +31,28 @@ def win(mark):
     return f"\n     CONGRATULATIONS! Player {mark} has won!\n"
 
 
-def screen(cells, terminal):
-    """The screen head and the board; cells lists the nine cells in reading order."""
+def screen_writes(cells, terminal):
+    """The screen head and the board, as the game writes them out: the clearing sequence, then
+    every line by itself. cells lists the nine cells in reading order."""
     assert len(cells) == 9
     rows = [f"\t  {cells[i]}  |  {cells[i + 1]}  |  {cells[i + 2]}" for i in (0, 3, 6)]
     board = [SPACER, rows[0], SPACER, DIVIDER, SPACER, rows[1], SPACER, DIVIDER, SPACER, rows[2], SPACER]
-    return (CLEAR if terminal else "") + "\n" + TITLE + "\n\n" + "".join(line + "\n" for line in board)
+    return ([CLEAR] if terminal else []) + [line + "\n" for line in ["", TITLE, "", *board]]
+
+
+def screen(cells, terminal):
+    return "".join(screen_writes(cells, terminal))
 
 
 def turn(cells, mark, *messages, terminal=False):
-    return screen(cells, terminal) + prompt(mark) + "".join(messages)
+    """A turn's writes: its screen, the prompt, and each message that answers a wrong number."""
+    return screen_writes(cells, terminal) + [prompt(mark), *messages]
 
 
 FRESH = "123456789"
 
-# name: (input, pieces of the expected output as a function of terminal or not)
+# name: (input, the expected output as a function of terminal or not: a list of the pieces the
+# game writes out one by one, or of lists of them)
 CASE_LIST = {
     "quit-at-once": ("0\n", lambda t: [turn(FRESH, "X", terminal=t), FAREWELL]),
     "quit-with-text-after": ("0 5 and more\n\n", lambda t: [turn(FRESH, "X", terminal=t), FAREWELL]),
@@ -94,7 +101,7 @@ CASE_LIST = {
             turn("X234O6789", "X", terminal=t),
             turn("XX34O6789", "O", terminal=t),
             turn("XX34O678O", "X", terminal=t),
-            screen("XXX O   O", t),
+            screen_writes("XXX O   O", t),
             win("X"),
             FAREWELL,
         ],
@@ -108,7 +115,7 @@ CASE_LIST = {
             turn("XXO456789", "O", terminal=t),
             turn("XXO4O6789", "X", terminal=t),
             turn("XXO4O678X", "O", terminal=t),
-            screen("XXO O O X", t),
+            screen_writes("XXO O O X", t),
             win("O"),
             FAREWELL,
         ],
@@ -125,7 +132,7 @@ CASE_LIST = {
             turn("OXOO5XX89", "X", terminal=t),
             turn("OXOO5XX8X", "O", terminal=t),
             turn("OXOOOXX8X", "X", terminal=t),
-            screen("OXOOOXXXX", t),
+            screen_writes("OXOOOXXXX", t),
             win("X"),
             FAREWELL,
         ],
@@ -142,7 +149,7 @@ CASE_LIST = {
             turn("XOXXOO789", "X", terminal=t),
             turn("XOXXOO7X9", "O", terminal=t),
             turn("XOXXOOOX9", "X", terminal=t),
-            screen("XOXXOOOXX", t),
+            screen_writes("XOXXOOOXX", t),
             DRAW,
             FAREWELL,
         ],
@@ -167,12 +174,20 @@ CASE_LIST = {
 TERMINAL_CASES = ["quit-at-once", "three-numbers-on-one-line", "win-on-top-row", "draw"]
 
 
+def writes(name, terminal=False):
+    """The case's expected output, in the pieces that the game writes out one by one."""
+    flat = []
+    for piece in CASE_LIST[name][1](terminal):
+        flat += [piece] if isinstance(piece, str) else piece
+    return flat
+
+
 def transcripts():
-    for name, (given, pieces) in CASE_LIST.items():
+    for name, (given, _) in CASE_LIST.items():
         yield f"{name}.in", given
-        yield f"{name}.out", "".join(pieces(False))
+        yield f"{name}.out", "".join(writes(name))
     for name in TERMINAL_CASES:
-        yield f"{name}.tty.out", "".join(CASE_LIST[name][1](True))
+        yield f"{name}.tty.out", "".join(writes(name, terminal=True))
 
 
 def main():
