@@ -15,10 +15,15 @@ else()
 endif()
 option(TICTACTOE_STATIC "Link the game statically, so that it needs no runtime libraries" ${tictactoe_static_default})
 
-# Links TARGET as the options and the platform ask. Apple's linker has no -s.
+# Links TARGET as the options and the platform ask, at a random address wherever it can be:
+# static-pie or static, else a PIE. Apple's linker has no -s.
 function(tictactoe_link target)
-  if(TICTACTOE_STATIC)
+  if(TICTACTOE_STATIC AND tictactoe_static_pie)
+    target_link_options(${target} PRIVATE -static-pie $<$<BOOL:${tictactoe_packed_relocations}>:-Wl,-z,pack-relative-relocs>)
+  elseif(TICTACTOE_STATIC)
     target_link_options(${target} PRIVATE -static)
+  elseif(tictactoe_pie)
+    target_link_options(${target} PRIVATE -pie)
   endif()
   if(tictactoe_release AND NOT MSVC AND NOT APPLE)
     target_link_options(${target} PRIVATE -s)

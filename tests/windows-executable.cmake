@@ -1,7 +1,8 @@
 # Checks a Windows executable's headers: its machine (FORMAT, as objdump names it), the console
-# subsystem, and that it imports only DLLs that every Windows has, so it runs where it is copied.
+# subsystem, that it imports only DLLs that every Windows has, so it runs where it is copied, and
+# its protections, the DllCharacteristics flags in PROTECTIONS.
 #
-# -D OBJDUMP=path  -D EXE=path  -D FORMAT=pei-i386|pei-x86-64
+# -D OBJDUMP=path  -D EXE=path  -D FORMAT=pei-i386|pei-x86-64  -D PROTECTIONS=list
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -18,7 +19,15 @@ if(NOT headers MATCHES "\nSubsystem[ \t]+00000003[ \t]+\\(Windows CUI\\)")
   string(APPEND failures "not a console program\n")
 endif()
 
-set(system_dlls kernel32.dll msvcrt.dll)
+string(REGEX MATCH "\nDllCharacteristics[ \t]+[0-9a-fA-F]+\n(\t+[A-Z_]+\n)*" characteristics "${headers}")
+foreach(flag ${PROTECTIONS})
+  if(NOT characteristics MATCHES "\t${flag}\n")
+    string(APPEND failures "no ${flag} in DllCharacteristics\n")
+  endif()
+endforeach()
+
+# advapi32.dll gives the stack protector its random canary.
+set(system_dlls kernel32.dll msvcrt.dll advapi32.dll)
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
 foreach(import ${imports})
   string(REPLACE "DLL Name: " "" dll "${import}")
@@ -35,4 +44,4 @@ endif()
 if(failures)
   message(FATAL_ERROR "${EXE}:\n${failures}")
 endif()
-message(STATUS "${EXE}: ${FORMAT}, console subsystem, system DLLs only")
+message(STATUS "${EXE}: ${FORMAT}, console subsystem, system DLLs only, ${PROTECTIONS}")

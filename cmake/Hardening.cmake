@@ -1,0 +1,99 @@
+# The compiler's and linker's protections, for every target of the build. Each option is tried
+# first on a small program, with those already taken, and is taken only where the compiler and
+# the linker build it without a single warning: each compiler and target gets what it supports.
+
+include(CheckCXXSourceCompiles)
+
+# Uses what the protections guard: a local array, a fortified call, an indexed std::array.
+set(tictactoe_hardening_probe
+    "#include <array>
+#include <cstddef>
+#include <cstring>
+int main(int argc, char** argv)
+{
+    std::array<char, 16> name{};
+    std::strncpy(name.data(), argv[0], name.size() - 1);
+    return name[static_cast<std::size_t>(argc) % name.size()];
+}")
+
+set(tictactoe_hardening_compile "")
+set(tictactoe_hardening_link "")
+
+# tictactoe_probe(RESULT [COMPILE option...] [LINK option...]): whether the probe builds with
+# the options on top of those already taken.
+function(tictactoe_probe result)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "COMPILE;LINK")
+  string(MAKE_C_IDENTIFIER "tictactoe_probe ${arg_COMPILE} ${arg_LINK}" id)
+  string(JOIN " " CMAKE_REQUIRED_FLAGS ${tictactoe_hardening_compile} ${arg_COMPILE} -O2)
+  set(CMAKE_REQUIRED_LINK_OPTIONS ${tictactoe_hardening_link} ${arg_LINK})
+  set(CMAKE_REQUIRED_QUIET ON)
+  # Any warning, the compiler's or the linker's, says the option is not for this target.
+  check_cxx_source_compiles("${tictactoe_hardening_probe}" ${id} FAIL_REGEX "warning:")
+  set(${result} ${${id}} PARENT_SCOPE)
+endfunction()
+
+# tictactoe_harden([COMPILE option...] [LINK option...]): takes the options, as one group, where
+# the probe builds with them; tictactoe_hardened tells whether it did.
+macro(tictactoe_harden)
+  tictactoe_probe(tictactoe_hardened ${ARGN})
+  if(tictactoe_hardened)
+    cmake_parse_arguments(tictactoe_harden "" "" "COMPILE;LINK" ${ARGN})
+    list(APPEND tictactoe_hardening_compile ${tictactoe_harden_COMPILE})
+    list(APPEND tictactoe_hardening_link ${tictactoe_harden_LINK})
+  endif()
+endmacro()
+
+# Stack protection; mingw-w64 links its support, libssp, from the linker's line.
+tictactoe_harden(COMPILE -fstack-protector-strong LINK -fstack-protector-strong)
+tictactoe_harden(COMPILE -fstack-clash-protection)
+
+# Fortified library calls need the optimiser's knowledge of object sizes.
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  tictactoe_harden(COMPILE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3)
+endif()
+
+# Bounds checks in the standard library, in every build: an index past the board stops the
+# program with a message instead of writing past it. libc++ 14 checks them at debug level 0.
+check_cxx_source_compiles("#include <cstddef>
+#ifndef _LIBCPP_VERSION
+#error not libc++
+#endif
+int main() { return 0; }" tictactoe_libcxx)
+if(tictactoe_libcxx)
+  tictactoe_harden(COMPILE -D_LIBCPP_DEBUG=0)
+else()
+  tictactoe_harden(COMPILE -D_GLIBCXX_ASSERTIONS)
+endif()
+
+# Clang before 16 takes zeroed locals only behind a flag that says one knows it is going.
+tictactoe_harden(COMPILE -ftrivial-auto-var-init=zero)
+if(NOT tictactoe_hardened)
+  tictactoe_harden(COMPILE -ftrivial-auto-var-init=zero
+                   -enable-trivial-auto-var-init-zero-knowing-it-will-be-removed-from-clang)
+endif()
+
+# Control-flow protection: only x86 takes the first, only aarch64 the second.
+tictactoe_harden(COMPILE -fcf-protection=full)
+tictactoe_harden(COMPILE -mbranch-protection=standard)
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  # Read-only relocations, bound at start-up, and a stack that cannot run code.
+  tictactoe_harden(LINK -Wl,-z,relro,-z,now,-z,noexecstack)
+  # The game at a random address: position-independent code everywhere, and the game linked as
+  # a PIE, or static-pie where the C library can relocate itself (rcrt1.o); see Linking.cmake.
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  tictactoe_probe(tictactoe_pie COMPILE -fPIE LINK -pie)
+  tictactoe_probe(tictactoe_static_pie COMPILE -fPIE LINK -static-pie)
+  # Relative relocations packed: a static-pie relocates itself in a few steps, not thousands.
+  tictactoe_probe(tictactoe_packed_relocations COMPILE -fPIE LINK -static-pie -Wl,-z,pack-relative-relocs)
+elseif(WIN32)
+  # Address space layout randomisation and data execution prevention, high-entropy on x64.
+  tictactoe_harden(LINK -Wl,--dynamicbase,--nxcompat)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    tictactoe_harden(LINK -Wl,--high-entropy-va)
+  endif()
+endif()
+
+message(STATUS "Hardening: ${tictactoe_hardening_compile} ${tictactoe_hardening_link}")
+add_compile_options(${tictactoe_hardening_compile})
+add_link_options(${tictactoe_hardening_link})

@@ -1,0 +1,51 @@
+# Checks a Linux executable's headers: its machine, how it is linked, and its protections: a
+# random load address, relocations made read-only once bound at start-up (full RELRO), and a
+# stack that cannot run code.
+#
+# -D READELF=path  -D EXE=path  -D MACHINE=name, as readelf names it (AArch64, RISC-V, ...)
+# -D LINKING=static-pie|static|pie
+#   static-pie  no program interpreter, no shared libraries, at a random address
+#   static      the same at a fixed address, where the C library cannot relocate itself
+#   pie         linked dynamically, at a random address
+
+cmake_minimum_required(VERSION 3.25)
+
+execute_process(COMMAND ${READELF} --wide --file-header --program-headers --dynamic ${EXE} OUTPUT_VARIABLE headers
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${READELF} failed on ${EXE}")
+endif()
+
+set(failures "")
+function(expect what pattern)
+  if(NOT headers MATCHES "${pattern}")
+    set(failures "${failures}${what}\n" PARENT_SCOPE)
+  endif()
+endfunction()
+function(refuse what pattern)
+  if(headers MATCHES "${pattern}")
+    set(failures "${failures}${what}\n" PARENT_SCOPE)
+  endif()
+endfunction()
+
+expect("not a program for ${MACHINE}" "\n *Machine: +${MACHINE}\n")
+if(LINKING STREQUAL "static")
+  expect("not at a fixed address" "\n *Type: +EXEC ")
+else()
+  expect("not position-independent" "\n *Type: +DYN ")
+  expect("no PIE flag" "\\(FLAGS_1\\)[^\n]* PIE")
+  expect("relocations not bound at start-up" "\\(FLAGS\\)[^\n]*BIND_NOW")
+endif()
+if(LINKING STREQUAL "pie")
+  expect("no program interpreter" "\n *INTERP ")
+else()
+  refuse("not statically linked" "\n *INTERP |\\(NEEDED\\)")
+endif()
+expect("relocations not made read-only" "\n *GNU_RELRO ")
+expect("no stack flags" "\n *GNU_STACK ")
+refuse("an executable stack" "\n *GNU_STACK [^\n]* RWE ")
+
+if(failures)
+  message(FATAL_ERROR "${EXE}:\n${failures}\n${headers}")
+endif()
+message(STATUS "${EXE}: ${MACHINE}, ${LINKING}, full RELRO, no executable stack")
