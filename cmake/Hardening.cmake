@@ -45,7 +45,11 @@ endmacro()
 
 # Stack protection; mingw-w64 links its support, libssp, from the linker's line.
 tictactoe_harden(COMPILE -fstack-protector-strong LINK -fstack-protector-strong)
-tictactoe_harden(COMPILE -fstack-clash-protection)
+# Windows programs probe every new stack page already (__chkstk), and GCC 12 for x64 Windows
+# fails on large frames with the option.
+if(NOT WIN32)
+  tictactoe_harden(COMPILE -fstack-clash-protection)
+endif()
 
 # Fortified library calls need the optimiser's knowledge of object sizes.
 if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
