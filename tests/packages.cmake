@@ -1,7 +1,9 @@
-# Makes the packages of a build and checks them: what each holds, and that the game installed
-# from them plays. On Linux also checks what `cmake --install` puts where.
+# Makes the packages of a build and checks them: what each holds, that the program in each is
+# the build's own, and that the game installed from them plays. On Linux also checks what
+# `cmake --install` puts where, and runs lintian on the .deb.
 #
 # -D BUILD=dir       the build tree        -D WORK=dir       where to make and unpack them
+# -D PACKAGE=path    scripts/package       -D GAME=path      the build's program
 # -D VERSION=x.y.z   the project version   -D WINDOWS=ON     a Windows build (a .zip)
 # -D CASE=path       an end-to-end case to play with the installed game
 # -D RUN_CASE=path   run-case.cmake    -D SYSTEM=name    the packages' system, as in their names
@@ -34,7 +36,7 @@ function(play game)
   message(STATUS "played ${game}")
 endfunction()
 
-run(${CMAKE_CPACK_COMMAND} --config "${BUILD}/CPackConfig.cmake" -B "${WORK}")
+run(${PACKAGE} ${BUILD} ${WORK})
 
 if(WINDOWS)
   set(zip "${WORK}/tictactoe-${VERSION}-${SYSTEM}.zip")
@@ -53,6 +55,17 @@ if(WINDOWS)
     message(FATAL_ERROR "${zip} holds:\n${out}")
   endif()
   message(STATUS "${zip}:\n${out}")
+  # The program the tests ran, byte for byte, and texts with Windows' line ends.
+  file(ARCHIVE_EXTRACT INPUT "${zip}" DESTINATION "${WORK}/zip")
+  set(top "${WORK}/zip/tictactoe-${VERSION}-${SYSTEM}")
+  run(${CMAKE_COMMAND} -E compare_files "${top}/tictactoe.exe" "${GAME}")
+  foreach(text README.txt LICENSE.txt)
+    file(READ "${top}/${text}" bytes HEX)
+    string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
+    if(NOT bytes MATCHES "0d 0a " OR bytes MATCHES "(^|[^d] )0a ")
+      message(FATAL_ERROR "${text} in ${zip} does not have CR LF line ends throughout")
+    endif()
+  endforeach()
   return()
 endif()
 
@@ -69,8 +82,10 @@ foreach(field "Package: tictactoe" "Version: ${VERSION}" "Architecture: ${DEBIAN
 endforeach()
 run(dpkg-deb -x "${deb}" "${WORK}/deb")
 expect_file("${WORK}/deb/usr/games/tictactoe")
-expect_file("${WORK}/deb/usr/share/man/man6/tictactoe.6")
+expect_file("${WORK}/deb/usr/share/man/man6/tictactoe.6.gz")
 expect_file("${WORK}/deb/usr/share/doc/tictactoe/copyright")
+expect_file("${WORK}/deb/usr/share/doc/tictactoe/changelog.gz")
+run(${CMAKE_COMMAND} -E compare_files "${WORK}/deb/usr/games/tictactoe" "${GAME}")
 if(EXISTS "${WORK}/deb/usr/bin")
   message(FATAL_ERROR "the .deb has /usr/bin: a game goes to /usr/games")
 endif()
@@ -79,10 +94,17 @@ play("${WORK}/deb/usr/games/tictactoe")
 # The manual page reads without complaint.
 find_program(man man)
 if(man)
-  run(${man} --warnings -l "${WORK}/deb/usr/share/man/man6/tictactoe.6")
+  run(${man} --warnings -l "${WORK}/deb/usr/share/man/man6/tictactoe.6.gz")
   if(out MATCHES "warning")
     message(FATAL_ERROR "the manual page has faults:\n${out}")
   endif()
+endif()
+
+# Debian's own checks find no error and no warning, pedantic ones included.
+find_program(lintian lintian)
+if(lintian)
+  run(${lintian} --pedantic --fail-on error,warning "${deb}")
+  message(STATUS "lintian --pedantic ${deb}:\n${out}")
 endif()
 
 # The .tar.gz, unpacked anywhere.

@@ -1,8 +1,10 @@
 # Checks a Windows executable's headers: its machine (FORMAT, as objdump names it), the console
-# subsystem, that it imports only DLLs that every Windows has, so it runs where it is copied, and
-# its protections, the DllCharacteristics flags in PROTECTIONS.
+# subsystem, that it imports only DLLs that every Windows has, so it runs where it is copied,
+# its protections, the DllCharacteristics flags in PROTECTIONS, no link time, and the resources
+# that Windows shows: an icon, and a version resource with the project's VERSION.
 #
 # -D OBJDUMP=path  -D EXE=path  -D FORMAT=pei-i386|pei-x86-64  -D PROTECTIONS=list
+# -D VERSION=x.y.z
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -27,6 +29,27 @@ foreach(flag ${PROTECTIONS})
 endforeach()
 
 # advapi32.dll gives the stack protector its random canary.
+if(NOT headers MATCHES "\nTime/Date[ \t]+Thu Jan  1 00:00:00 1970\n")
+  string(APPEND failures "the link time is in the header\n")
+endif()
+
+# Resource types at the top of the resource tree: 0xe a group of icons, 0x10 a version.
+foreach(type 00000e 000010)
+  if(NOT headers MATCHES "\n[0-9a-f]+   Entry: ID: 0x${type},")
+    string(APPEND failures "no resource of type 0x${type}\n")
+  endif()
+endforeach()
+# The version resource's strings are UTF-16.
+file(READ ${EXE} program HEX)
+foreach(text ProductName FileDescription FileVersion ProductVersion LegalCopyright OriginalFilename
+             tictactoe.exe ${VERSION})
+  string(HEX "${text}" hex)
+  string(REGEX REPLACE "(..)" "\\100" utf16 "${hex}")
+  if(NOT program MATCHES "${utf16}")
+    string(APPEND failures "no '${text}' in the version resource\n")
+  endif()
+endforeach()
+
 set(system_dlls kernel32.dll msvcrt.dll advapi32.dll)
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
 foreach(import ${imports})

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The release, made twice as a packager would check it: from two clones at different paths (one
+# with a space in it), one after the other, under umask 022 and under umask 077, and compared
+# byte for byte. Then the files of the first: exactly the names expected, their checksums,
+# lintian on each .deb, each program of its machine playing a whole game (under qemu-user and
+# wine), and the source tarball building and playing with the README's first command.
+#   tests/release.sh
+set -uo pipefail
+
+repo=$(realpath "$(dirname "$0")/..")
+. "$repo/tests/util.sh"
+case=$repo/tests/e2e/cases/win-on-top-row
+version=$(sed -n 's/^  VERSION \([0-9.]*\)$/\1/p' "$repo/CMakeLists.txt")
+
+one=$work/one
+two="$work/two words"
+git clone -q "$repo" "$one" && git clone -q "$repo" "$two" || exit 1
+(umask 022 && cd "$one" && scripts/release) || fail "the first release failed"
+(umask 077 && cd "$two" && scripts/release >/dev/null) || fail "the second release failed"
+diff -r "$one/dist" "$two/dist" >/dev/null || fail "the two releases differ:"$'\n'"$(diff -r "$one/dist" "$two/dist" | head)"
+echo "ok: two releases, the same bytes"
+
+cd "$one/dist" || exit 1
+expected="SHA256SUMS
+tictactoe-$version-linux-aarch64.tar.gz
+tictactoe-$version-linux-armhf.tar.gz
+tictactoe-$version-linux-riscv64.tar.gz
+tictactoe-$version-linux-x86_64.tar.gz
+tictactoe-$version-windows-x64.zip
+tictactoe-$version-windows-x86.zip
+tictactoe-$version.tar.gz
+tictactoe_${version}_amd64.deb
+tictactoe_${version}_arm64.deb
+tictactoe_${version}_armhf.deb
+tictactoe_${version}_riscv64.deb"
+[ "$(LC_ALL=C ls)" = "$expected" ] || fail "dist/ holds:"$'\n'"$(ls)"
+sha256sum --check --quiet SHA256SUMS || fail "SHA256SUMS does not check"
+[ "$(wc -l <SHA256SUMS)" -eq 11 ] || fail "SHA256SUMS has $(wc -l <SHA256SUMS) lines, not 11"
+for deb in *.deb; do
+  lintian --pedantic --fail-on error,warning "$deb" >"$work/lintian" 2>&1 || fail "lintian on $deb:"$'\n'"$(cat "$work/lintian")"
+done
+echo "ok: the files, their checksums, lintian"
+
+# plays NAME PROGRAM [LAUNCHER...]: the program plays a whole game, its output the transcript.
+plays() {
+  local name=$1 program=$2
+  shift 2
+  timeout 60 "$@" "$program" <"$case.in" >"$work/out" 2>"$work/err"
+  local status=$?
+  [ "$status" -eq 0 ] && [ ! -s "$work/err" ] && cmp -s "$work/out" "$expected_output" ||
+    fail "$name: status $status, $(head -c 300 "$work/err")"
+}
+
+# Each Linux program, from its .tar.gz and from its .deb: of its machine, static, and playing.
+expected_output=$case.out
+for machine in x86_64:amd64:x86-64:native aarch64:arm64:aarch64:qemu-aarch64-static \
+  armhf:armhf:"ARM, EABI5":qemu-arm-static riscv64:riscv64:RISC-V:qemu-riscv64-static; do
+  IFS=: read -r name arch description launcher <<<"$machine"
+  [ "$launcher" = native ] && launcher=
+  mkdir -p "$work/$name/deb"
+  tar -xzf "tictactoe-$version-linux-$name.tar.gz" -C "$work/$name"
+  dpkg-deb -x "tictactoe_${version}_$arch.deb" "$work/$name/deb"
+  for program in "$work/$name/tictactoe-$version-linux-$name/bin/tictactoe" "$work/$name/deb/usr/games/tictactoe"; do
+    file -b "$program" | grep -q "$description.*static" || fail "$program: $(file -b "$program")"
+    plays "$program" "$program" $launcher
+  done
+done
+echo "ok: the Linux programs"
+
+# The Windows programs: the 32-bit one where this machine starts 32-bit programs, the 64-bit
+# one everywhere; wine writes CR LF line ends.
+sed 's/$/\r/' "$case.out" >"$work/out.crlf"
+expected_output=$work/out.crlf
+for name in x86:"PE32 executable (console) Intel 80386" x64:"PE32+ executable (console) x86-64"; do
+  description=${name#*:}
+  name=${name%%:*}
+  mkdir -p "$work/$name"
+  cmake -E chdir "$work/$name" cmake -E tar xf "$one/dist/tictactoe-$version-windows-$name.zip"
+  program=$work/$name/tictactoe-$version-windows-$name/tictactoe.exe
+  file -b "$program" | grep -qF "$description" || fail "$program: $(file -b "$program")"
+  if [ "$name" = x64 ] || "$repo/scripts/wine-run" --can-run-32-bit; then
+    plays "$program" "$program" "$repo/scripts/wine-run"
+  fi
+done
+echo "ok: the Windows programs"
+
+# The source: one top folder, nothing built, and the README's first command builds and plays.
+listing=$(tar -tzf "tictactoe-$version.tar.gz")
+[ -z "$(grep -v "^tictactoe-$version/" <<<"$listing")" ] || fail "the source tarball has more than one top folder"
+grep -qE "^tictactoe-$version/(\.git|build|dist)/" <<<"$listing" && fail "the source tarball holds .git, build or dist"
+tar -xzf "tictactoe-$version.tar.gz" -C "$work"
+first=$(awk '/^```/ { if (inside) exit; inside = 1; next } inside' "$work/tictactoe-$version/README.md")
+(cd "$work/tictactoe-$version" && timeout 600 bash -c "$first" <"$case.in" >"$work/source.out" 2>&1)
+tail -c "$(stat -c %s "$case.out")" "$work/source.out" | cmp -s - "$case.out" ||
+  fail "the source tarball does not build and play:"$'\n'"$(tail -n 20 "$work/source.out")"
+echo "ok: the source builds and plays"
+
+finish
