@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The release, made twice as a packager would check it: from two clones at different paths (one
-# with a space in it), one after the other, under umask 022 and under umask 077, and compared
+# with a space in it), two minutes apart, under umask 022 and under umask 077, and compared
 # byte for byte. Then the files of the first: exactly the names expected, their checksums,
 # lintian on each .deb, each program of its machine playing a whole game (under qemu-user and
 # wine), and the source tarball building and playing with the README's first command.
@@ -15,7 +15,10 @@ version=$(sed -n 's/^  VERSION \([0-9.]*\)$/\1/p' "$repo/CMakeLists.txt")
 one=$work/one
 two="$work/two words"
 git clone -q "$repo" "$one" && git clone -q "$repo" "$two" || exit 1
+started=$(date +%s)
 (umask 022 && cd "$one" && scripts/release) || fail "the first release failed"
+# Two minutes apart at least, so that a time of day that slipped into an archive shows.
+sleep $((started + 120 - $(date +%s))) 2>/dev/null
 (umask 077 && cd "$two" && scripts/release >/dev/null) || fail "the second release failed"
 diff -r "$one/dist" "$two/dist" >/dev/null || fail "the two releases differ:"$'\n'"$(diff -r "$one/dist" "$two/dist" | head)"
 echo "ok: two releases, the same bytes"
