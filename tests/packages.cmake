@@ -4,6 +4,7 @@
 #
 # -D BUILD=dir       the build tree        -D WORK=dir       where to make and unpack them
 # -D PACKAGE=path    scripts/package       -D GAME=path      the build's program
+# -D SHIPPED=ON      the program is built as it is shipped: static, stripped
 # -D VERSION=x.y.z   the project version   -D WINDOWS=ON     a Windows build (a .zip)
 # -D CASE=path       an end-to-end case to play with the installed game
 # -D RUN_CASE=path   run-case.cmake    -D SYSTEM=name    the packages' system, as in their names
@@ -100,9 +101,10 @@ if(man)
   endif()
 endif()
 
-# Debian's own checks find no error and no warning, pedantic ones included.
+# Debian's own checks find no error and no warning, pedantic ones included, in the package of
+# a program built as it is shipped.
 find_program(lintian lintian)
-if(lintian)
+if(lintian AND SHIPPED)
   run(${lintian} --pedantic --fail-on error,warning "${deb}")
   message(STATUS "lintian --pedantic ${deb}:\n${out}")
 endif()
