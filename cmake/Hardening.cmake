@@ -76,9 +76,12 @@ if(NOT tictactoe_hardened)
                    -enable-trivial-auto-var-init-zero-knowing-it-will-be-removed-from-clang)
 endif()
 
-# Control-flow protection: only x86 takes the first, only aarch64 the second.
-tictactoe_harden(COMPILE -fcf-protection=full)
-tictactoe_harden(COMPILE -mbranch-protection=standard)
+# Control-flow protection, each machine its own; some compilers let the other's pass unused.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|amd64|AMD64|i.86)")
+  tictactoe_harden(COMPILE -fcf-protection=full)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)")
+  tictactoe_harden(COMPILE -mbranch-protection=standard)
+endif()
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # Read-only relocations, bound at start-up, and a stack that cannot run code.
