@@ -34,7 +34,7 @@ def expected(name):
     for piece in compose.writes(name):
         events.append(piece)
         if piece in ASKING:
-            events.append(READ) # the farewell's is the wait for Enter
+            events.append(READ)  # the farewell's is the wait for Enter
     return events
 
 
