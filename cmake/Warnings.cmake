@@ -41,16 +41,18 @@ set(tictactoe_clang_warnings
     -Wimplicit-int-conversion
     -Wtautological-compare)
 
-# For C++ only: the Windows resource compiler takes none of them.
-list(TRANSFORM tictactoe_gcc_warnings REPLACE ".+" "$<$<COMPILE_LANGUAGE:CXX>:\\0>")
-list(TRANSFORM tictactoe_clang_warnings REPLACE ".+" "$<$<COMPILE_LANGUAGE:CXX>:\\0>")
-
 if(MSVC)
   target_compile_options(tictactoe_warnings INTERFACE /W4 $<$<BOOL:${TICTACTOE_WARNINGS_AS_ERRORS}>:/WX>)
-elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  target_compile_options(tictactoe_warnings INTERFACE ${tictactoe_clang_warnings}
-                                                      $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<BOOL:${TICTACTOE_WARNINGS_AS_ERRORS}>>:-Werror>)
 else()
-  target_compile_options(tictactoe_warnings INTERFACE ${tictactoe_gcc_warnings}
-                                                      $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<BOOL:${TICTACTOE_WARNINGS_AS_ERRORS}>>:-Werror>)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(warnings ${tictactoe_clang_warnings})
+  else()
+    set(warnings ${tictactoe_gcc_warnings})
+  endif()
+  if(TICTACTOE_WARNINGS_AS_ERRORS)
+    list(APPEND warnings -Werror)
+  endif()
+  # For C++ only: the Windows resource compiler takes none of them.
+  list(TRANSFORM warnings REPLACE ".+" "$<$<COMPILE_LANGUAGE:CXX>:\\0>")
+  target_compile_options(tictactoe_warnings INTERFACE ${warnings})
 endif()
