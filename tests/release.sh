@@ -10,7 +10,6 @@ set -uo pipefail
 repo=$(realpath "$(dirname "$0")/..")
 . "$repo/tests/util.sh"
 case=$repo/tests/e2e/cases/win-on-top-row
-version=$(sed -n 's/^  VERSION \([0-9.]*\)$/\1/p' "$repo/CMakeLists.txt")
 
 one=$work/one
 two="$work/two words"
@@ -24,6 +23,7 @@ diff -r "$one/dist" "$two/dist" >/dev/null || fail "the two releases differ:"$'\
 echo "ok: two releases, the same bytes"
 
 cd "$one/dist" || exit 1
+version=$(sed -n 's/^version=//p' "$one/build/release/package.env")
 expected="SHA256SUMS
 tictactoe-$version-linux-aarch64.tar.gz
 tictactoe-$version-linux-armhf.tar.gz
