@@ -33,7 +33,7 @@ done
   printf '2 3 5 4 6 8 7 9\n\n'
 } >"$work/long.in"
 memcheck long-game "$work/long.in"
-tail -c 200 "$work/long-game.out" | grep -q "DRAW! It's the cat's game :P" || fail "long game: not a draw"
+tail -c 200 "$work/long-game.out" | grep -qF "$(shown draw)" || fail "long game: not a draw"
 [ "$allocs" -eq "$at_once" ] || fail "a long game makes $allocs heap allocations, quitting at once $at_once"
 
 finish

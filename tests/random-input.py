@@ -164,7 +164,9 @@ def main():
                 problem = f"standard error: {done.stderr[:200]!r}"
             else:
                 problem = check(done.stdout.decode("ascii", errors="replace"))
-                kind = "win" if b"CONGRATULATIONS" in done.stdout else "draw" if b"DRAW!" in done.stdout else "quit"
+                ended = done.stdout.decode("ascii", errors="replace")
+                won = compose.win("X") in ended or compose.win("O") in ended
+                kind = "win" if won else "draw" if compose.DRAW in ended else "quit"
                 outcomes[kind] = outcomes.get(kind, 0) + 1
         if problem:
             failed += 1

@@ -5,74 +5,61 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <string_view>
 
 namespace {
 
-class screens_test : public ::testing::Test {
+// A screen as the game must draw it, from the texts the other tests use too.
+struct Composed {
+    const char* name;
+    std::string_view draws; // head, board, win or draw
+    const char* cells;      // the board loaded before drawing
+    char mark;              // the mark a win screen names
+    const char* screen;
+};
+
+// Named in test names and failures by its name, not its bytes.
+void PrintTo(const Composed& screen, std::ostream* out) { *out << screen.name; }
+
+constexpr Composed composed[] = {
+#include "screens.inc"
+};
+
+class screens_test : public ::testing::TestWithParam<Composed> {
 protected:
     void SetUp() override { allocBoard(); }
 };
 
-const std::string head = "\n\t   TIC TAC TOE\t\t\t by Quelmorvath\n\n";
-
-// The eleven lines of a board around its three cell rows, given as they are drawn.
-std::string board(const std::string& top, const std::string& middle, const std::string& bottom)
+std::string draw(const Composed& expected)
 {
-    const std::string spacer = "\t     |     |     \n";
-    const std::string divider = "\t-----|-----|-----\n";
-    return spacer + top + "\n" + spacer + divider + spacer + middle + "\n" + spacer + divider + spacer +
-           bottom + "\n" + spacer;
+    if (expected.draws == "head") {
+        return capture(printHead);
+    }
+    if (expected.draws == "board") {
+        return capture(printBoard);
+    }
+    if (expected.draws == "win") {
+        return capture([&] { printWin(expected.mark); });
+    }
+    return capture(printDraw);
 }
 
-TEST_F(screens_test, fresh_board_is_eleven_lines_with_the_digits)
+TEST_P(screens_test, draws_exactly_the_composed_screen)
 {
-    EXPECT_EQ(capture(printBoard), "\t     |     |     \n"
-                                   "\t  1  |  2  |  3\n"
-                                   "\t     |     |     \n"
-                                   "\t-----|-----|-----\n"
-                                   "\t     |     |     \n"
-                                   "\t  4  |  5  |  6\n"
-                                   "\t     |     |     \n"
-                                   "\t-----|-----|-----\n"
-                                   "\t     |     |     \n"
-                                   "\t  7  |  8  |  9\n"
-                                   "\t     |     |     \n");
+    load(GetParam().cells);
+    EXPECT_EQ(draw(GetParam()), GetParam().screen);
 }
 
-TEST_F(screens_test, board_shows_each_cell_as_it_stands)
-{
-    load("X2O4X6O8X");
-    EXPECT_EQ(capture(printBoard), board("\t  X  |  2  |  O", "\t  4  |  X  |  6", "\t  O  |  8  |  X"));
-}
+INSTANTIATE_TEST_SUITE_P(screens, screens_test, ::testing::ValuesIn(composed),
+                         [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(screens_test, head_is_an_empty_line_the_title_and_an_empty_line)
-{
-    EXPECT_EQ(capture(printHead), head);
-}
-
-TEST_F(screens_test, win_screen_blanks_the_cells_nobody_took)
+TEST(win_screen, leaves_the_cells_nobody_took_blank_on_the_board)
 {
     load("XXX4O678O");
-    EXPECT_EQ(capture([] { printWin('X'); }),
-              head + board("\t  X  |  X  |  X", "\t     |  O  |   ", "\t     |     |  O") +
-                  "\n     CONGRATULATIONS! Player X has won!\n");
+    capture([] { printWin('X'); });
     EXPECT_EQ(std::string(b.begin(), b.end()), "XXX O   O");
-}
-
-TEST_F(screens_test, win_screen_names_the_mark_given)
-{
-    load("OOOXX6X89");
-    const std::string screen = capture([] { printWin('O'); });
-    EXPECT_NE(screen.find("\n     CONGRATULATIONS! Player O has won!\n"), std::string::npos) << screen;
-}
-
-TEST_F(screens_test, draw_screen_shows_the_full_board_and_the_draw_text)
-{
-    load("XOXXOOOXX");
-    EXPECT_EQ(capture(printDraw), head +
-                                      board("\t  X  |  O  |  X", "\t  X  |  O  |  O", "\t  O  |  X  |  X") +
-                                      "\n     DRAW! It's the cat's game :P\n");
 }
 
 } // namespace

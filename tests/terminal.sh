@@ -6,6 +6,12 @@ set -uo pipefail
 
 game=$(realpath "$1")
 . "$(dirname "$0")/util.sh"
+title=$(text title | expand)
+prompt_x=$(shown prompt X)
+prompt_o=$(shown prompt O)
+taken=$(shown taken)
+range=$(shown range)
+farewell=$(shown farewell)
 runs=0 # each pane gets a tmux server of its own, so that no two runs meet
 tmux() { command tmux -L "tictactoe-test-$$-$runs" -f /dev/null "$@"; }
 trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
@@ -52,38 +58,38 @@ ends_on_enter() {
 
 # A whole game: each screen on an emptied window, messages below the prompt without a redraw.
 start
-wait_for "Player X: Enter a number" "first screen"
+wait_for "$prompt_x" "first screen"
 everything | grep -q "text from before the game" && fail "first screen: earlier text remains"
-[ "$(screen | sed -n 2p)" = "$(printf '\t   TIC TAC TOE\t\t\t by Quelmorvath' | expand)" ] ||
+[ "$(screen | sed -n 2p)" = "$title" ] ||
   fail "first screen: the title is not the second line"$'\n'"$(screen)"
 
 type_line 5
-wait_for "Player O: Enter a number" "second screen"
-[ "$(count "Player X")" -eq 0 ] || fail "second screen: the first screen remains"
-[ "$(count "TIC TAC TOE")" -eq 1 ] || fail "second screen: not one title"
+wait_for "$prompt_o" "second screen"
+[ "$(count "$prompt_x")" -eq 0 ] || fail "second screen: the first screen remains"
+[ "$(count "$title")" -eq 1 ] || fail "second screen: not one title"
 
 type_line 5
-wait_for "Place occupied." "taken cell"
+wait_for "$taken" "taken cell"
 type_line 12
-wait_for "Invalid choice." "out of range"
-[ "$(count "TIC TAC TOE")" -eq 1 ] || fail "messages: the board was drawn again"
-[ "$(screen | grep -n -F -e "Player O: Enter" -e "Place occupied." -e "Invalid choice." | cut -d: -f1 | tr '\n' ' ')" \
+wait_for "$range" "out of range"
+[ "$(count "$title")" -eq 1 ] || fail "messages: the board was drawn again"
+[ "$(screen | grep -n -F -e "$prompt_o" -e "$taken" -e "$range" | cut -d: -f1 | tr '\n' ' ')" \
   = "16 18 21 " ] || fail "messages: not below the prompt, in order"$'\n'"$(screen)"
 
 for cell in 1 9 2 3 4 7; do # O takes 1, 2 and 4; X takes 9, 3 and 7, which wins with 5
   type_line "$cell"
 done
-wait_for "CONGRATULATIONS! Player X has won!" "win"
-wait_for "Thank you for playing!" "farewell"
-[ "$(count "TIC TAC TOE")" -eq 1 ] || fail "win screen: not on an emptied window"
+wait_for "$(shown win X)" "win"
+wait_for "$farewell" "farewell"
+[ "$(count "$title")" -eq 1 ] || fail "win screen: not on an emptied window"
 ends_on_enter "after the win"
 echo "ok: a whole game"
 
 # 0 with more text on its line: the farewell throws that text away and waits for a new Enter.
 start
-wait_for "Player X: Enter a number" "first screen"
+wait_for "$prompt_x" "first screen"
 type_line "0 7 8 and more"
-wait_for "Thank you for playing!" "quit with text"
+wait_for "$farewell" "quit with text"
 ends_on_enter "quit with text"
 echo "ok: quit with text after the 0"
 
@@ -91,7 +97,7 @@ echo "ok: quit with text after the 0"
 # Once as usual (SIGHUP), once with SIGHUP ignored, when it is the failed reads that end it.
 for setup in ":" "trap '' HUP"; do
   start "$setup"
-  wait_for "Player X: Enter a number" "hang-up"
+  wait_for "$prompt_x" "hang-up"
   pid=$(pgrep -f -x "$game" | head -n 1)
   [ -n "$pid" ] || fail "hang-up ($setup): no game running"
   tmux kill-server

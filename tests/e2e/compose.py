@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
-"""Writes the expected transcripts of the end-to-end cases into cases/.
+"""The game's texts as the tests expect them, each written once, and what is composed of them:
+the transcripts of the end-to-end cases in cases/, and the screens that the unit tests draw,
+in ../screens.inc. Every other test takes the texts from here.
 
-Each case is the exact input and, piece by piece, what the game must show for it: the texts
-below are the game's own, each written once, and every board is spelled out cell by cell.
-Nothing here plays the game. Run it after changing a case; `--check` fails when the files in
-cases/ differ from what it would write.
+Each case is the exact input and, piece by piece, what the game must show for it; every board
+is spelled out cell by cell. Nothing here plays the game. Run it after changing a text or a
+case; `--check` fails when the files differ from what it would write. `--text NAME [MARK]`
+prints one text as the game writes it, for the shell tests.
 """
 
 import sys
 from pathlib import Path
 
-CASES = Path(__file__).resolve().parent / "cases"
+HERE = Path(__file__).resolve().parent
+CASES = HERE / "cases"
+UNIT_SCREENS = HERE.parent / "screens.inc"
 
 # What a terminal receives before each screen; a pipe or a file gets none of it.
 CLEAR = "\x1b[H\x1b[2J\x1b[3J"
@@ -31,13 +35,24 @@ def win(mark):
     return f"\n     CONGRATULATIONS! Player {mark} has won!\n"
 
 
-def screen_writes(cells, terminal):
-    """The screen head and the board, as the game writes them out: the clearing sequence, then
-    every line by itself. cells lists the nine cells in reading order."""
+# By name, for `--text`: the fixed texts, and those that name a mark.
+TEXTS = {"title": TITLE, "range": RANGE, "taken": TAKEN, "draw": DRAW, "farewell": FAREWELL}
+MARKED = {"prompt": prompt, "win": win}
+
+HEAD = ["", TITLE, ""]
+
+
+def board_lines(cells):
+    """The board's eleven lines; cells lists the nine cells in reading order."""
     assert len(cells) == 9
     rows = [f"\t  {cells[i]}  |  {cells[i + 1]}  |  {cells[i + 2]}" for i in (0, 3, 6)]
-    board = [SPACER, rows[0], SPACER, DIVIDER, SPACER, rows[1], SPACER, DIVIDER, SPACER, rows[2], SPACER]
-    return ([CLEAR] if terminal else []) + [line + "\n" for line in ["", TITLE, "", *board]]
+    return [SPACER, rows[0], SPACER, DIVIDER, SPACER, rows[1], SPACER, DIVIDER, SPACER, rows[2], SPACER]
+
+
+def screen_writes(cells, terminal):
+    """The screen head and the board, as the game writes them out: the clearing sequence, then
+    every line by itself."""
+    return ([CLEAR] if terminal else []) + [line + "\n" for line in HEAD + board_lines(cells)]
 
 
 def screen(cells, terminal):
@@ -184,29 +199,71 @@ def writes(name, terminal=False):
 
 def transcripts():
     for name, (given, _) in CASE_LIST.items():
-        yield f"{name}.in", given
-        yield f"{name}.out", "".join(writes(name))
+        yield CASES / f"{name}.in", given
+        yield CASES / f"{name}.out", "".join(writes(name))
     for name in TERMINAL_CASES:
-        yield f"{name}.tty.out", "".join(writes(name, terminal=True))
+        yield CASES / f"{name}.tty.out", "".join(writes(name, terminal=True))
+
+
+# The screens the unit tests draw: (test name, what draws it, the board loaded first, the mark
+# passed, the cells as the screen shows them).
+SCREEN_LIST = [
+    ("head", "head", FRESH, "", ""),
+    ("fresh_board", "board", FRESH, "", FRESH),
+    ("board_shows_each_cell_as_it_stands", "board", "X2O4X6O8X", "", "X2O4X6O8X"),
+    ("win_blanks_the_cells_nobody_took", "win", "XXX4O678O", "X", "XXX O   O"),
+    ("win_names_the_mark_given", "win", "OOOXX6X89", "O", "OOOXX X  "),
+    ("draw_shows_the_full_board_and_the_draw_text", "draw", "XOXXOOOXX", "", "XOXXOOOXX"),
+]
+
+
+def unit_screen(draws, mark, shown):
+    head = "".join(line + "\n" for line in HEAD)
+    board = "".join(line + "\n" for line in board_lines(shown)) if shown else ""
+    closing = {"win": win(mark), "draw": DRAW}.get(draws, "")
+    return (head if draws != "board" else "") + board + closing
+
+
+def cxx_string(text):
+    """text as adjacent C++ string literals, one a line."""
+    escaped = text.replace("\\", "\\\\").replace('"', '\\"').replace("\t", "\\t")
+    return "\n".join(f'     "{line}\\n"' for line in escaped.split("\n")[:-1])
+
+
+def unit_screens():
+    entries = [
+        f'    {{"{name}", "{draws}", "{cells}", \'{mark or " "}\',\n{cxx_string(unit_screen(draws, mark, shown))}}},\n'
+        for name, draws, cells, mark, shown in SCREEN_LIST
+    ]
+    return "// Written by e2e/compose.py from the texts there; run it after changing them.\n" + "".join(entries)
+
+
+def outputs():
+    yield from transcripts()
+    yield UNIT_SCREENS, unit_screens()
 
 
 def main():
-    check = sys.argv[1:] == ["--check"]
+    args = sys.argv[1:]
+    if args[:1] == ["--text"]:
+        name, *mark = args[1:]
+        sys.stdout.write(MARKED[name](*mark) if name in MARKED else TEXTS[name])
+        return 0
+    check = args == ["--check"]
     stale = []
-    for filename, text in transcripts():
-        path = CASES / filename
+    for path, text in outputs():
         data = text.encode("ascii")
         if check:
             if not path.exists() or path.read_bytes() != data:
-                stale.append(filename)
+                stale.append(path)
         else:
-            CASES.mkdir(exist_ok=True)
+            path.parent.mkdir(exist_ok=True)
             path.write_bytes(data)
     if check:
-        known = {filename for filename, _ in transcripts()}
-        stale += sorted(p.name for p in CASES.iterdir() if p.name not in known)
-        for filename in stale:
-            print(f"cases/{filename} is not what compose.py writes", file=sys.stderr)
+        known = {path for path, _ in outputs()}
+        stale += sorted(p for p in CASES.iterdir() if p not in known)
+        for path in stale:
+            print(f"{path.relative_to(HERE.parent)} is not what compose.py writes", file=sys.stderr)
         return 1 if stale else 0
     return 0
 
