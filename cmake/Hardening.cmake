@@ -58,11 +58,14 @@ endif()
 
 # Bounds checks in the standard library, in every build: an index past the board stops the
 # program with a message instead of writing past it. libc++ 14 checks them at debug level 0.
+# A question, not a failure either way: quiet, as the probes are.
+set(CMAKE_REQUIRED_QUIET ON)
 check_cxx_source_compiles("#include <cstddef>
 #ifndef _LIBCPP_VERSION
 #error not libc++
 #endif
 int main() { return 0; }" tictactoe_libcxx)
+unset(CMAKE_REQUIRED_QUIET)
 if(tictactoe_libcxx)
   tictactoe_harden(COMPILE -D_LIBCPP_DEBUG=0)
 else()
