@@ -185,9 +185,6 @@ CASE_LIST = {
     ),
 }
 
-# Cases also played on a terminal, where each screen starts by emptying the window.
-TERMINAL_CASES = ["quit-at-once", "three-numbers-on-one-line", "win-on-top-row", "draw"]
-
 
 def writes(name, terminal=False):
     """The case's expected output, in the pieces that the game writes out one by one."""
@@ -198,10 +195,11 @@ def writes(name, terminal=False):
 
 
 def transcripts():
+    """Each case's input, its transcript on a pipe, and on a terminal (a pseudo-terminal, or the
+    page in a browser), where each screen starts by emptying the window."""
     for name, (given, _) in CASE_LIST.items():
         yield CASES / f"{name}.in", given
         yield CASES / f"{name}.out", "".join(writes(name))
-    for name in TERMINAL_CASES:
         yield CASES / f"{name}.tty.out", "".join(writes(name, terminal=True))
 
 
