@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
-#ifndef _WIN32
+// WASI has no dup(); its tests run with standard output on a pipe already.
+#if !defined(_WIN32) && !defined(__wasi__)
+#define TICTACTOE_REDIRECT_STDOUT
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -26,7 +28,7 @@ inline void load(std::string_view cells)
 // so that the screens are drawn as for a pipe, however the tests are started.
 template <typename Draw> std::string capture(Draw draw)
 {
-#ifndef _WIN32
+#ifdef TICTACTOE_REDIRECT_STDOUT
     std::cout.flush();
     const int savedFd = dup(STDOUT_FILENO);
     const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -37,7 +39,7 @@ template <typename Draw> std::string capture(Draw draw)
     std::streambuf* const saved = std::cout.rdbuf(out.rdbuf());
     draw();
     std::cout.rdbuf(saved);
-#ifndef _WIN32
+#ifdef TICTACTOE_REDIRECT_STDOUT
     dup2(savedFd, STDOUT_FILENO);
     close(savedFd);
 #endif

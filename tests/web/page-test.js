@@ -1,0 +1,266 @@
+// The page in a real browser, Debian's Chromium without a window: every transcript typed key
+// by key, from a local server and from the disk, and the page's own keys, buttons and limits.
+// The game's bytes are seen by wrapping fd_write in the imports that the page hands to
+// WebAssembly; they must equal the terminal transcript, the page's terminal turning LF into
+// CR LF itself.
+//   node page-test.js SITE_DIR CASES_DIR     (puppeteer-core on NODE_PATH)
+"use strict";
+
+const { test, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const { execFileSync } = require("node:child_process");
+const fs = require("node:fs");
+const http = require("node:http");
+const os = require("node:os");
+const path = require("node:path");
+const { pathToFileURL } = require("node:url");
+const puppeteer = require("puppeteer-core");
+
+const [site, cases] = process.argv.slice(2).map((dir) => path.resolve(dir));
+const compose = path.join(__dirname, "..", "e2e", "compose.py");
+const text = (...name) => execFileSync("python3", [compose, "--text", ...name], { encoding: "latin1" });
+const transcript = (name) => fs.readFileSync(path.join(cases, `${name}.tty.out`), "latin1");
+const input = (name) => fs.readFileSync(path.join(cases, `${name}.in`), "latin1");
+const CLEAR = "\x1b[H\x1b[2J\x1b[3J";
+const BOUND = 10000; // milliseconds for anything the page should do at once
+
+// Runs in the page before its scripts: every module instantiated is a game, whose writes to
+// standard output are kept in window.games.
+function recordGames() {
+  const instantiate = WebAssembly.instantiate;
+  window.games = [];
+  WebAssembly.instantiate = async function (source, imports) {
+    const game = { output: "" };
+    window.games.push(game);
+    let memory = null;
+    const wasi = imports.wasi_snapshot_preview1;
+    const write = wasi.fd_write;
+    wasi.fd_write = (fd, iovs, count, written) => {
+      const view = new DataView(memory.buffer);
+      for (let i = 0; fd === 1 && i < count; i++) {
+        const bytes = new Uint8Array(memory.buffer, view.getUint32(iovs + 8 * i, true), view.getUint32(iovs + 8 * i + 4, true));
+        game.output += String.fromCharCode(...bytes);
+      }
+      return write(fd, iovs, count, written);
+    };
+    const result = await instantiate.call(this, source, imports);
+    memory = (result.instance ?? result).exports.memory;
+    return result;
+  };
+}
+
+let browser;
+let server;
+let origin;
+
+before(async () => {
+  server = http.createServer((request, response) => {
+    const file = path.join(site, decodeURIComponent(new URL(request.url, origin).pathname).replace(/\/$/, "/index.html"));
+    const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
+    if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "application/octet-stream" });
+    response.end(fs.readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  origin = `http://127.0.0.1:${server.address().port}/`;
+  browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), "tictactoe-chromium-")),
+    // No sandbox for root; nothing that reaches for a network this machine may not have.
+    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync"],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// Opens the page at url, index.html of the site by default; each problem it has is kept.
+async function open({ url = origin, width = 1024, height = 768 } = {}) {
+  const page = await browser.newPage();
+  await page.setViewport({ width, height });
+  const problems = [];
+  const base = url.replace(/index\.html$/, "");
+  page.on("console", (message) => message.type() === "error" && problems.push(`console: ${message.text()}`));
+  page.on("pageerror", (error) => problems.push(`error: ${error.message}`));
+  page.on("request", (request) => request.url().startsWith(base) || problems.push(`request: ${request.url()}`));
+  await page.evaluateOnNewDocument(recordGames);
+  await page.goto(url);
+  await page.waitForFunction(() => window.games.length === 1 && window.games[0].output.includes(": "), { timeout: BOUND });
+  await page.focus(".xterm-helper-textarea");
+  return { page, problems };
+}
+
+const gameOutput = (page, index = 0) => page.evaluate((i) => window.games[i].output, index);
+const ended = (page) => page.waitForSelector("#new-game:not([hidden])", { timeout: BOUND });
+const rows = (page) =>
+  page.$$eval(".xterm-rows > div", (divs) => divs.map((div) => div.textContent.replace(/\u00a0/g, " ").trimEnd()));
+
+// Whether the terminal comes to show a row for which shown(row) holds, within the bound.
+async function showsRow(page, shown) {
+  for (const deadline = Date.now() + BOUND; Date.now() < deadline; await new Promise((r) => setTimeout(r, 50))) {
+    if ((await rows(page)).some(shown)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+async function control(page, key) {
+  await page.keyboard.down("Control");
+  await page.keyboard.press(key);
+  await page.keyboard.up("Control");
+}
+
+// Types text as a person would, key by key; control characters with Ctrl.
+async function type(page, keys) {
+  for (const key of keys) {
+    if (key === "\n") {
+      await page.keyboard.press("Enter");
+    } else if (key === "\t") {
+      await page.keyboard.press("Tab");
+    } else if (key < " ") {
+      await control(page, `Key${String.fromCharCode(key.charCodeAt(0) + 64)}`);
+    } else {
+      await page.keyboard.type(key);
+    }
+  }
+}
+
+// The end of input, as Ctrl-D on an empty line gives it, as often as the game still reads.
+async function endInput(page) {
+  for (let i = 0; i < 3; i++) {
+    await control(page, "KeyD");
+  }
+  await ended(page);
+}
+
+// A line as a terminal shows it: tabs to the next multiple of eight columns.
+function expand(line) {
+  let shown = "";
+  for (const character of line) {
+    shown += character === "\t" ? " ".repeat(8 - (shown.length % 8)) : character;
+  }
+  return shown.trimEnd();
+}
+
+// The last screen's head and board, as the terminal should show them on its first rows.
+function lastBoard(output) {
+  return output.slice(output.lastIndexOf(CLEAR) + CLEAR.length).split("\n").slice(0, 14).map(expand);
+}
+
+async function playsEveryCase(url) {
+  const { page, problems } = await open({ url });
+  for (const name of fs.readdirSync(cases).filter((file) => file.endsWith(".in")).map((file) => file.slice(0, -3))) {
+    const games = await page.evaluate(() => window.games.length);
+    await type(page, input(name));
+    await endInput(page);
+    const output = await gameOutput(page, games - 1);
+    assert.equal(output, transcript(name), `${name}: the game's output`);
+    assert.deepEqual((await rows(page)).slice(0, 14), lastBoard(output), `${name}: the board on the page`);
+    await page.click("#new-game");
+    await page.waitForFunction((n) => window.games.length === n + 1 && window.games[n].output.includes(": "), { timeout: BOUND }, games);
+    await page.focus(".xterm-helper-textarea");
+  }
+  assert.deepEqual(problems, []);
+  await page.close();
+}
+
+test("every transcript, typed into the page from a server", () => playsEveryCase(origin));
+
+test("every transcript, typed into the page opened from the disk", () =>
+  playsEveryCase(pathToFileURL(path.join(site, "index.html")).href));
+
+test("Backspace erases the last character typed, and nothing on an empty line", async () => {
+  const { page, problems } = await open();
+  await page.keyboard.press("Backspace");
+  await type(page, "4");
+  await page.keyboard.press("Backspace");
+  await type(page, "5\n-\n");
+  await endInput(page);
+  assert.equal(await gameOutput(page), transcript("lone-sign-on-second-turn"));
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("a pasted text is typed in as it stands, answering prompt after prompt", async () => {
+  const { page, problems } = await open();
+  await page.$eval(
+    ".xterm-helper-textarea",
+    (area, pasted) => {
+      const data = new DataTransfer();
+      data.setData("text/plain", pasted);
+      area.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    },
+    input("win-on-top-row"),
+  );
+  await ended(page);
+  assert.equal(await gameOutput(page), transcript("win-on-top-row"));
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("Ctrl-C ends the game as an interrupt does, with no farewell", async () => {
+  const { page, problems } = await open();
+  await type(page, "12\n");
+  await page.waitForFunction((range) => window.games[0].output.endsWith(range), { timeout: BOUND }, text("range"));
+  await control(page, "KeyC");
+  await ended(page);
+  const output = await gameOutput(page);
+  assert.equal(output + text("farewell"), transcript("letter-at-message"));
+  assert.match(await page.$eval("#status", (status) => status.textContent), /interrupted/);
+  assert.ok(await showsRow(page, (row) => row.endsWith("^C")), "^C is shown where it was typed");
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("a new game starts a fresh module, from the button or with Enter", async () => {
+  const { page, problems } = await open();
+  await type(page, "5\n");
+  await type(page, "0\n");
+  await endInput(page);
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => window.games.length === 2 && window.games[1].output.includes(": "), { timeout: BOUND });
+  await type(page, "0\n");
+  await endInput(page);
+  await page.click("#new-game");
+  await page.waitForFunction(() => window.games.length === 3 && window.games[2].output.includes(": "), { timeout: BOUND });
+  await page.focus(".xterm-helper-textarea");
+  await type(page, "1 5 2 9 3\n\n");
+  await ended(page);
+  assert.equal(await gameOutput(page, 1), transcript("quit-at-once"));
+  assert.equal(await gameOutput(page, 2), transcript("win-on-top-row"), "the fresh game starts from an empty board");
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("the keypad types into the game", async () => {
+  const { page, problems } = await open({ width: 360, height: 740 });
+  for (const key of ["5", "Enter", "0", "Enter"]) {
+    await page.click(`#keypad button[data-key="${key}"]`);
+  }
+  await endInput(page);
+  assert.equal(await gameOutput(page), transcript("white-space-skipped"));
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("no line wraps, and on a screen 360 pixels wide the board needs no sideways scrolling", async () => {
+  for (const [width, height] of [[1024, 768], [360, 740]]) {
+    const { page, problems } = await open({ width, height });
+    await type(page, "12345");
+    const prompt = text("prompt", "X").trim();
+    assert.ok(await showsRow(page, (row) => row.includes(`${prompt} 12345`)), `${width} px: the prompt and answer on one line`);
+    const right = await page.$eval(".xterm-screen", (screen) => screen.getBoundingClientRect().right);
+    assert.ok(right <= width, `${width} px: the terminal ends at ${right} px`);
+    assert.ok(await page.evaluate((w) => document.documentElement.scrollWidth <= w, width), `${width} px: the page scrolls sideways`);
+    assert.deepEqual(problems, []);
+    await page.close();
+  }
+});
