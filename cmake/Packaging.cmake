@@ -1,5 +1,5 @@
 # Installing, and what scripts/package needs to make the packages of a build from its install:
-# a .deb and a .tar.gz on Linux, a .zip on Windows.
+# a .deb and a .tar.gz on Linux, a .zip on Windows, the module and a .zip of the page for WASI.
 include(GNUInstallDirs)
 
 set(TICTACTOE_MAINTAINER "The tictactoe developers <tictactoe@example.org>")
@@ -13,6 +13,8 @@ string(REGEX REPLACE "\n \n" "\n .\n" TICTACTOE_LICENCE "${TICTACTOE_LICENCE}")
 file(READ packaging/notices/header.in notices)
 if(WIN32)
   set(runtimes gcc-runtime mingw-w64)
+elseif(WASI)
+  set(runtimes) # the web's notices come from the packages the build used; see scripts/package
 else()
   set(runtimes glibc gcc-runtime)
 endif()
@@ -34,6 +36,11 @@ if(WIN32)
   else()
     set(TICTACTOE_SYSTEM windows-x64)
   endif()
+  set(TICTACTOE_DEBIAN_ARCH "")
+elseif(WASI)
+  # The WASI program by itself, and the page (web/) in a .zip with its README and notices.
+  configure_file(doc/web-readme.txt README.txt @ONLY)
+  set(TICTACTOE_SYSTEM web)
   set(TICTACTOE_DEBIAN_ARCH "")
 else()
   file(WRITE ${PROJECT_BINARY_DIR}/copyright "${notices}")

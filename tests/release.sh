@@ -2,8 +2,9 @@
 # The release, made twice as a packager would check it: from two clones at different paths (one
 # with a space in it), two minutes apart, under umask 022 and under umask 077, and compared
 # byte for byte. Then the files of the first: exactly the names expected, their checksums,
-# lintian on each .deb, each program of its machine playing a whole game (under qemu-user and
-# wine), and the source tarball building and playing with the README's first command.
+# lintian on each .deb, each program of its machine playing a whole game (under qemu-user,
+# wine and Node's WASI), the page in Chromium, and the source tarball building and playing with
+# the README's first command.
 #   tests/release.sh
 set -uo pipefail
 
@@ -29,6 +30,8 @@ tictactoe-$version-linux-aarch64.tar.gz
 tictactoe-$version-linux-armhf.tar.gz
 tictactoe-$version-linux-riscv64.tar.gz
 tictactoe-$version-linux-x86_64.tar.gz
+tictactoe-$version-wasm32-wasi.wasm
+tictactoe-$version-web.zip
 tictactoe-$version-windows-x64.zip
 tictactoe-$version-windows-x86.zip
 tictactoe-$version.tar.gz
@@ -38,7 +41,7 @@ tictactoe_${version}_armhf.deb
 tictactoe_${version}_riscv64.deb"
 [ "$(LC_ALL=C ls)" = "$expected" ] || fail "dist/ holds:"$'\n'"$(ls)"
 sha256sum --check --quiet SHA256SUMS || fail "SHA256SUMS does not check"
-[ "$(wc -l <SHA256SUMS)" -eq 11 ] || fail "SHA256SUMS has $(wc -l <SHA256SUMS) lines, not 11"
+[ "$(wc -l <SHA256SUMS)" -eq 13 ] || fail "SHA256SUMS has $(wc -l <SHA256SUMS) lines, not 13"
 for deb in *.deb; do
   lintian --pedantic --fail-on error,warning "$deb" >"$work/lintian" 2>&1 || fail "lintian on $deb:"$'\n'"$(cat "$work/lintian")"
 done
@@ -69,6 +72,15 @@ for machine in x86_64:amd64:x86-64:native aarch64:arm64:aarch64:qemu-aarch64-sta
   done
 done
 echo "ok: the Linux programs"
+
+# The WebAssembly program under Node's WASI, and the page unpacked and opened in Chromium, from
+# the disk and from a server, with every transcript typed in.
+plays "the WASI program" "tictactoe-$version-wasm32-wasi.wasm" "$repo/scripts/wasi-run"
+mkdir -p "$work/web"
+cmake -E chdir "$work/web" cmake -E tar xf "$one/dist/tictactoe-$version-web.zip"
+NODE_PATH=$one/build/web/npm/node_modules node "$repo/tests/web/page-test.js" "$work/web/tictactoe-$version-web" \
+  "$repo/tests/e2e/cases" >"$work/page.log" 2>&1 || fail "the page:"$'\n'"$(grep -A 20 '^not ok' "$work/page.log" | head -n 60)"
+echo "ok: the WebAssembly program and the page"
 
 # The Windows programs: the 32-bit one where this machine starts 32-bit programs, the 64-bit
 # one everywhere; wine writes CR LF line ends.
