@@ -1,0 +1,132 @@
+// The web build's figures; bench/web-run builds it and runs this.
+//   node web.js BUILD_DIR RUNS     (puppeteer-core on NODE_PATH)
+"use strict";
+
+const { spawnSync } = require("node:child_process");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const zlib = require("node:zlib");
+const { pathToFileURL } = require("node:url");
+const puppeteer = require("puppeteer-core");
+
+const [build, runs] = [path.resolve(process.argv[2]), Number(process.argv[3])];
+const site = path.join(build, "site");
+const BUDGET = 250 * 1000;
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "tictactoe-bench-"));
+
+// What the page's files weigh, each gzipped as a server would send it.
+function sizes() {
+  const files = fs.readdirSync(site).map((name) => {
+    const data = fs.readFileSync(path.join(site, name));
+    return { name, bytes: data.length, gzipped: zlib.gzipSync(data, { level: 9 }).length };
+  });
+  const total = files.reduce((sum, file) => sum + file.gzipped, 0);
+  console.log("| file | bytes | gzipped |\n| --- | --- | --- |");
+  for (const file of files.sort((a, b) => b.gzipped - a.gzipped)) {
+    console.log(`| ${file.name} | ${file.bytes} | ${file.gzipped} |`);
+  }
+  console.log(`| all | | ${total} (budget ${BUDGET}: ${total <= BUDGET ? "within" : "OVER"}) |\n`);
+}
+
+// The floor: the same terminal, opened the same way, writing one line and nothing more.
+function floorPage() {
+  const dir = path.join(work, "floor");
+  fs.mkdirSync(dir);
+  for (const file of ["xterm.js", "xterm.css", "style.css"]) {
+    fs.copyFileSync(path.join(site, file), path.join(dir, file));
+  }
+  fs.writeFileSync(
+    path.join(dir, "index.html"),
+    `<!doctype html><html><head><meta charset="utf-8"><link rel="stylesheet" href="xterm.css">
+<link rel="stylesheet" href="style.css"></head><body><main><div id="terminal"></div></main>
+<script src="xterm.js"></script><script>
+const terminal = new Terminal({ cols: 64, rows: 32, convertEol: true });
+terminal.open(document.getElementById("terminal"));
+terminal.write("ready: ");
+</script></body></html>`,
+  );
+  return pathToFileURL(path.join(dir, "index.html")).href;
+}
+
+// Milliseconds from the start of navigation until the terminal shows a line ending in a colon:
+// the first prompt, or the floor's one line.
+async function load(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  const shown = await page.waitForFunction(
+    () =>
+      [...document.querySelectorAll(".xterm-rows > div")].some((row) => row.textContent.trimEnd().endsWith(":")) &&
+      performance.now(),
+    { polling: "raf" },
+  );
+  const at = await shown.jsonValue();
+  await page.close();
+  return at;
+}
+
+async function pageTimes() {
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    userDataDir: path.join(work, "chromium"),
+    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync"],
+  });
+  const urls = { floor: floorPage(), game: pathToFileURL(path.join(site, "index.html")).href };
+  const times = { floor: [], game: [] };
+  await load(browser, urls.game); // a first load warms the browser's caches for both
+  for (let i = 0; i < runs; i++) {
+    for (const kind of ["floor", "game"]) {
+      times[kind].push(await load(browser, urls[kind]));
+    }
+  }
+  await browser.close();
+  const floor = median(times.floor);
+  console.log(`Opening the page to the first prompt, median of ${runs} loads each, interleaved:\n`);
+  console.log("| page | time | time / floor |\n| --- | --- | --- |");
+  console.log(`| xterm.js alone (floor) | ${floor.toFixed(1)} ms | 1.00 |`);
+  console.log(`| the game | ${median(times.game).toFixed(1)} ms | ${(median(times.game) / floor).toFixed(2)} |\n`);
+}
+
+// An empty command module: a memory and a _start that returns at once.
+const EMPTY = Uint8Array.from([
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, // magic, version 1
+  0x01, 0x04, 0x01, 0x60, 0x00, 0x00, // types: () -> ()
+  0x03, 0x02, 0x01, 0x00, // functions: one of type 0
+  0x05, 0x03, 0x01, 0x00, 0x01, // memories: one of one page
+  0x07, 0x13, 0x02, 0x06, ..."_start".split("").map((c) => c.charCodeAt(0)), 0x00, 0x00,
+  0x06, ..."memory".split("").map((c) => c.charCodeAt(0)), 0x02, 0x00, // exports
+  0x0a, 0x04, 0x01, 0x02, 0x00, 0x0b, // code: an empty body
+]);
+
+function programTimes() {
+  const empty = path.join(work, "empty.wasm");
+  fs.writeFileSync(empty, EMPTY);
+  const run = path.join(__dirname, "..", "scripts", "wasi-run");
+  const draw = "1 2 3 5 4 6 8 7 9\n\n"; // nine moves, ten screens
+  const times = { empty: [], game: [] };
+  for (let i = 0; i < runs; i++) {
+    for (const [kind, module, input] of [["empty", empty, ""], ["game", path.join(build, "tictactoe.wasm"), draw]]) {
+      const start = process.hrtime.bigint();
+      const done = spawnSync(run, [module], { input });
+      times[kind].push(Number(process.hrtime.bigint() - start) / 1e6);
+      if (done.status !== 0) {
+        throw new Error(`${kind}: exit status ${done.status}`);
+      }
+    }
+  }
+  const floor = median(times.empty);
+  console.log(`A whole game (a draw) under scripts/wasi-run, median of ${runs} runs each, interleaved:\n`);
+  console.log("| program | time | time / floor |\n| --- | --- | --- |");
+  console.log(`| an empty module (floor) | ${floor.toFixed(1)} ms | 1.00 |`);
+  console.log(`| the game | ${median(times.game).toFixed(1)} ms | ${(median(times.game) / floor).toFixed(2)} |`);
+}
+
+(async () => {
+  sizes();
+  await pageTimes();
+  programTimes();
+  fs.rmSync(work, { recursive: true, force: true });
+})();
