@@ -105,6 +105,8 @@ elseif(WIN32)
 endif()
 
 message(STATUS "Hardening: ${tictactoe_hardening_compile} ${tictactoe_hardening_link}")
+# As taken, for the tests that check them.
+set(tictactoe_hardening_options ${tictactoe_hardening_compile} ${tictactoe_hardening_link})
 # For C++ only: the Windows resource compiler takes none of them.
 list(TRANSFORM tictactoe_hardening_compile REPLACE ".+" "$<$<COMPILE_LANGUAGE:CXX>:\\0>")
 add_compile_options(${tictactoe_hardening_compile})

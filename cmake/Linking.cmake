@@ -32,4 +32,14 @@ function(tictactoe_link target)
   if(tictactoe_release AND NOT MSVC AND NOT APPLE)
     target_link_options(${target} PRIVATE -s)
   endif()
+  # The toolchains' version notes (.comment) tell a user nothing; the shipped program goes without.
+  if(tictactoe_release AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    add_custom_command(TARGET ${target} POST_BUILD COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+                                                           $<TARGET_FILE:${target}>)
+  endif()
+  # What the linker took into the program: scripts/package names each runtime in it, with its
+  # notice and where its source is.
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux" OR WIN32)
+    target_link_options(${target} PRIVATE -Wl,-Map=${PROJECT_BINARY_DIR}/${target}.map)
+  endif()
 endfunction()

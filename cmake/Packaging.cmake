@@ -4,33 +4,12 @@ include(GNUInstallDirs)
 
 set(TICTACTOE_MAINTAINER "The tictactoe developers <tictactoe@example.org>")
 
-# The notices, in Debian's machine-readable copyright format: the game's licence, then those of
-# the runtimes linked into the program.
-file(READ LICENSE TICTACTOE_LICENCE)
-string(STRIP "${TICTACTOE_LICENCE}" TICTACTOE_LICENCE)
-string(REGEX REPLACE "\n" "\n " TICTACTOE_LICENCE " ${TICTACTOE_LICENCE}")
-string(REGEX REPLACE "\n \n" "\n .\n" TICTACTOE_LICENCE "${TICTACTOE_LICENCE}")
-file(READ packaging/notices/header.in notices)
-if(WIN32)
-  set(runtimes gcc-runtime mingw-w64)
-elseif(WASI)
-  set(runtimes) # the web's notices come from the packages the build used; see scripts/package
-else()
-  set(runtimes glibc gcc-runtime)
-endif()
-foreach(runtime ${runtimes})
-  file(READ packaging/notices/${runtime}.txt notice)
-  string(APPEND notices "${notice}")
-endforeach()
-string(CONFIGURE "${notices}" notices @ONLY)
-
 if(WIN32)
   # The .zip holds the program with its README and notices beside it, for Windows' editors.
+  # scripts/package adds LICENSE.txt, the notices of what the link took into the program.
   configure_file(doc/windows-readme.txt README.txt @ONLY NEWLINE_STYLE DOS)
-  string(REPLACE "\n" "\r\n" notices "${notices}")
-  file(WRITE ${PROJECT_BINARY_DIR}/LICENSE.txt "${notices}")
   install(TARGETS tictactoe RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(TICTACTOE_SYSTEM windows-x86)
   else()
@@ -43,11 +22,9 @@ elseif(WASI)
   set(TICTACTOE_SYSTEM web)
   set(TICTACTOE_DEBIAN_ARCH "")
 else()
-  file(WRITE ${PROJECT_BINARY_DIR}/copyright "${notices}")
   configure_file(doc/tictactoe.6.in tictactoe.6 @ONLY)
   install(TARGETS tictactoe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_BINARY_DIR}/tictactoe.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-  install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   # The machine as the .tar.gz is named for it, and as Debian names it.
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|amd64|AMD64)$")
@@ -64,9 +41,12 @@ else()
     set(TICTACTOE_DEBIAN_ARCH ${CMAKE_SYSTEM_PROCESSOR})
   endif()
   set(TICTACTOE_SYSTEM linux-${machine})
+  # The .tar.gz's README.txt, beside the program.
+  configure_file(doc/linux-readme.txt README.txt @ONLY)
 
-  # Installed-Size is filled in by scripts/package.
+  # Installed-Size and Built-Using are filled in by scripts/package.
   set(INSTALLED_SIZE @INSTALLED_SIZE@)
+  set(BUILT_USING @BUILT_USING@)
   configure_file(packaging/debian/control.in debian/control @ONLY)
 endif()
 

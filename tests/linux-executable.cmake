@@ -4,6 +4,11 @@
 #
 # -D READELF=path  -D EXE=path  -D MACHINE=name, as readelf names it (AArch64, RISC-V, ...)
 # -D LINKING=static-pie|static|pie
+# -D FEATURE=text  optional, the control-flow protection the game's objects are compiled with,
+#                  as readelf -n shows it ("x86 feature: IBT, SHSTK"), and -D OBJECTS=list them.
+#                  The program itself is not marked: Debian's C library and start-up files are
+#                  not compiled with the protection, and the linker marks a program only where
+#                  all of its parts are.
 #   static-pie  no program interpreter, no shared libraries, at a random address
 #   static      the same at a fixed address, where the C library cannot relocate itself
 #   pie         linked dynamically, at a random address
@@ -44,6 +49,19 @@ endif()
 expect("relocations not made read-only" "\n *GNU_RELRO ")
 expect("no stack flags" "\n *GNU_STACK ")
 refuse("an executable stack" "\n *GNU_STACK [^\n]* RWE ")
+
+if(FEATURE)
+  foreach(object ${OBJECTS})
+    execute_process(COMMAND ${READELF} --notes ${object} OUTPUT_VARIABLE notes)
+    if(NOT notes MATCHES "${FEATURE}")
+      string(APPEND failures "${object} is not compiled with control-flow protection (${FEATURE})\n")
+    endif()
+  endforeach()
+  execute_process(COMMAND ${READELF} --notes ${EXE} OUTPUT_VARIABLE notes)
+  if(notes MATCHES "${FEATURE}")
+    string(APPEND failures "the program is marked for control-flow protection (${FEATURE}), which CONTRIBUTING.md says it is not\n")
+  endif()
+endif()
 
 if(failures)
   message(FATAL_ERROR "${EXE}:\n${failures}\n${headers}")

@@ -37,6 +37,25 @@ function(play game)
   message(STATUS "played ${game}")
 endfunction()
 
+# expect_notices(FILE): FILE names each runtime file that the link map shows in the program.
+function(expect_notices notices_file)
+  file(READ "${BUILD}/tictactoe.map" map)
+  string(REGEX MATCHALL "\n/[^\n(]+\\(" members "${map}") # archive members taken in
+  string(REGEX MATCHALL "\nLOAD /[^\n]+\\.o" objects "${map}")
+  file(READ "${notices_file}" notices)
+  set(named "")
+  foreach(entry ${members} ${objects})
+    string(REGEX REPLACE ".*/([^/(]+)\\(?$" "\\1" name "${entry}")
+    string(FIND "${notices}" " ${name}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${notices_file} does not name ${name}, which the program carries")
+    endif()
+    list(APPEND named ${name})
+  endforeach()
+  list(REMOVE_DUPLICATES named)
+  message(STATUS "${notices_file} names each runtime file in the program: ${named}")
+endfunction()
+
 run(${PACKAGE} ${BUILD} ${WORK})
 
 if(WINDOWS)
@@ -67,6 +86,7 @@ if(WINDOWS)
       message(FATAL_ERROR "${text} in ${zip} does not have CR LF line ends throughout")
     endif()
   endforeach()
+  expect_notices("${top}/LICENSE.txt")
   return()
 endif()
 
@@ -76,7 +96,8 @@ expect_file("${deb}")
 run(dpkg-deb --info "${deb}")
 message(STATUS "${out}")
 foreach(field "Package: tictactoe" "Version: ${VERSION}" "Architecture: ${DEBIAN_ARCH}" "Section: games"
-              "Description: tic-tac-toe for two players at one keyboard" "MIT licence")
+              "Built-Using: [a-z0-9.+-]+ \\(= [^)]+\\)" "Description: tic-tac-toe for two players at one keyboard"
+              "MIT licence")
   if(NOT out MATCHES "${field}")
     message(FATAL_ERROR "dpkg-deb --info ${deb} does not show '${field}'")
   endif()
@@ -87,6 +108,7 @@ expect_file("${WORK}/deb/usr/share/man/man6/tictactoe.6.gz")
 expect_file("${WORK}/deb/usr/share/doc/tictactoe/copyright")
 expect_file("${WORK}/deb/usr/share/doc/tictactoe/changelog.gz")
 run(${CMAKE_COMMAND} -E compare_files "${WORK}/deb/usr/games/tictactoe" "${GAME}")
+expect_notices("${WORK}/deb/usr/share/doc/tictactoe/copyright")
 if(EXISTS "${WORK}/deb/usr/bin")
   message(FATAL_ERROR "the .deb has /usr/bin: a game goes to /usr/games")
 endif()
@@ -101,19 +123,30 @@ if(man)
   endif()
 endif()
 
-# Debian's own checks find no error and no warning, pedantic ones included, in the package of
-# a program built as it is shipped.
+# Debian's own checks find nothing at all, pedantic and informational ones included, in the
+# package of a program built as it is shipped: no unused override, no needless section.
 find_program(lintian lintian)
 if(lintian AND SHIPPED)
-  run(${lintian} --pedantic --fail-on error,warning "${deb}")
-  message(STATUS "lintian --pedantic ${deb}:\n${out}")
+  run(${lintian} --pedantic --display-info "${deb}")
+  string(REGEX REPLACE "running with root privileges is not recommended!\n?" "" out "${out}")
+  if(NOT out STREQUAL "")
+    message(FATAL_ERROR "lintian --pedantic --display-info ${deb}:\n${out}")
+  endif()
 endif()
 
-# The .tar.gz, unpacked anywhere.
 set(tgz "${WORK}/tictactoe-${VERSION}-${SYSTEM}.tar.gz")
 expect_file("${tgz}")
+# The .tar.gz, unpacked anywhere: in its one folder the program, ready to run, its manual page,
+# a README and the notices.
 file(ARCHIVE_EXTRACT INPUT "${tgz}" DESTINATION "${WORK}/tgz")
-play("${WORK}/tgz/tictactoe-${VERSION}-${SYSTEM}/bin/tictactoe")
+set(top "${WORK}/tgz/tictactoe-${VERSION}-${SYSTEM}")
+file(GLOB files RELATIVE "${WORK}/tgz" "${WORK}/tgz/*" "${top}/*")
+if(NOT files STREQUAL "tictactoe-${VERSION}-${SYSTEM};tictactoe-${VERSION}-${SYSTEM}/COPYRIGHT;tictactoe-${VERSION}-${SYSTEM}/LICENSE;tictactoe-${VERSION}-${SYSTEM}/README.txt;tictactoe-${VERSION}-${SYSTEM}/tictactoe;tictactoe-${VERSION}-${SYSTEM}/tictactoe.6")
+  message(FATAL_ERROR "${tgz} holds: ${files}")
+endif()
+run(${CMAKE_COMMAND} -E compare_files "${top}/tictactoe" "${GAME}")
+expect_notices("${top}/COPYRIGHT")
+play("${top}/tictactoe")
 
 # cmake --install, under a prefix of its own.
 run(${CMAKE_COMMAND} --install "${BUILD}" --prefix "${WORK}/prefix")

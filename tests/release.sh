@@ -43,9 +43,19 @@ tictactoe_${version}_riscv64.deb"
 sha256sum --check --quiet SHA256SUMS || fail "SHA256SUMS does not check"
 [ "$(wc -l <SHA256SUMS)" -eq 13 ] || fail "SHA256SUMS has $(wc -l <SHA256SUMS) lines, not 13"
 for deb in *.deb; do
-  lintian --pedantic --fail-on error,warning "$deb" >"$work/lintian" 2>&1 || fail "lintian on $deb:"$'\n'"$(cat "$work/lintian")"
+  lintian --pedantic --display-info "$deb" 2>&1 | grep -v "running with root privileges" >"$work/lintian"
+  [ -s "$work/lintian" ] && fail "lintian on $deb:"$'\n'"$(cat "$work/lintian")"
+  dpkg-deb --field "$deb" Built-Using | grep -qE '(glibc|cross-toolchain-base) \(= ' ||
+    fail "$deb: Built-Using is $(dpkg-deb --field "$deb" Built-Using)"
 done
-echo "ok: the files, their checksums, lintian"
+echo "ok: the files, their checksums, lintian, Built-Using"
+
+# Readable by all, whatever the umask it was made under.
+for release in "$one/dist" "$two/dist"; do
+  [ "$(stat -c %a "$release")" = 755 ] || fail "$release is $(stat -c %a "$release"), not 755"
+  [ -z "$(find "$release" -type f ! -perm 0644)" ] || fail "$release has files that are not 0644:"$'\n'"$(ls -l "$release")"
+done
+echo "ok: dist/ is 0755 and its files 0644"
 
 # plays NAME PROGRAM [LAUNCHER...]: the program plays a whole game, its output the transcript.
 plays() {
@@ -66,7 +76,7 @@ for machine in x86_64:amd64:x86-64:native aarch64:arm64:aarch64:qemu-aarch64-sta
   mkdir -p "$work/$name/deb"
   tar -xzf "tictactoe-$version-linux-$name.tar.gz" -C "$work/$name"
   dpkg-deb -x "tictactoe_${version}_$arch.deb" "$work/$name/deb"
-  for program in "$work/$name/tictactoe-$version-linux-$name/bin/tictactoe" "$work/$name/deb/usr/games/tictactoe"; do
+  for program in "$work/$name/tictactoe-$version-linux-$name/tictactoe" "$work/$name/deb/usr/games/tictactoe"; do
     file -b "$program" | grep -q "$description.*static" || fail "$program: $(file -b "$program")"
     plays "$program" "$program" $launcher
   done
@@ -109,5 +119,16 @@ first=$(awk '/^```/ { if (inside) exit; inside = 1; next } inside' "$work/tictac
 tail -c "$(stat -c %s "$case.out")" "$work/source.out" | cmp -s - "$case.out" ||
   fail "the source tarball does not build and play:"$'\n'"$(tail -n 20 "$work/source.out")"
 echo "ok: the source builds and plays"
+
+# A version that NEWS.md does not have at its top is refused, before anything is built.
+bumped=$work/bumped
+git clone -q "$repo" "$bumped" || exit 1
+(cd "$bumped" && sed -i "s/^  VERSION $version$/  VERSION $version.1/" CMakeLists.txt &&
+  git -c user.name=test -c user.email=test@example.org commit -qam "Raise the version") || exit 1
+(cd "$bumped" && scripts/release) >"$work/bumped.log" 2>&1 && fail "a version without its NEWS entry was released"
+grep -q "NEWS.md" "$work/bumped.log" || fail "the refusal does not name NEWS.md:"$'\n'"$(cat "$work/bumped.log")"
+grep -q "release: building" "$work/bumped.log" && fail "the refusal came after building began"
+[ -e "$bumped/dist" ] && fail "the refused release wrote dist/"
+echo "ok: a version without its NEWS entry is refused"
 
 finish
