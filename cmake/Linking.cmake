@@ -15,6 +15,12 @@ else()
 endif()
 option(TICTACTOE_STATIC "Link the game statically, so that it needs no runtime libraries" ${tictactoe_static_default})
 
+# The oldest Windows that the program runs on, as its header says: Vista, 6.0, as the threads
+# library that the C++ runtime links calls GetTickCount64.
+set(TICTACTOE_WINDOWS_NAME "Windows Vista")
+set(TICTACTOE_WINDOWS_MAJOR 6)
+set(TICTACTOE_WINDOWS_MINOR 0)
+
 # Links TARGET as the options and the platform ask, at a random address wherever it can be:
 # static-pie or static, else a PIE. Apple's linker has no -s.
 function(tictactoe_link target)
@@ -28,6 +34,10 @@ function(tictactoe_link target)
   # The same program from the same source: no link time in a Windows program's header.
   if(WIN32 AND NOT MSVC)
     target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
+    target_link_options(
+      ${target} PRIVATE
+      -Wl,--major-subsystem-version,${TICTACTOE_WINDOWS_MAJOR},--minor-subsystem-version,${TICTACTOE_WINDOWS_MINOR}
+      -Wl,--major-os-version,${TICTACTOE_WINDOWS_MAJOR},--minor-os-version,${TICTACTOE_WINDOWS_MINOR})
   endif()
   if(tictactoe_release AND NOT MSVC AND NOT APPLE)
     target_link_options(${target} PRIVATE -s)

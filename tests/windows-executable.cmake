@@ -1,10 +1,11 @@
 # Checks a Windows executable's headers: its machine (FORMAT, as objdump names it), the console
 # subsystem, that it imports only DLLs that every Windows has, so it runs where it is copied,
-# its protections, the DllCharacteristics flags in PROTECTIONS, no link time, and the resources
-# that Windows shows: an icon, and a version resource with the project's VERSION.
+# its protections, the DllCharacteristics flags in PROTECTIONS, no link time, the oldest Windows
+# it runs on (SUBSYSTEM), and its resources: an icon with an image of 256 pixels, a version
+# resource with the project's VERSION, and a manifest that runs it as whoever starts it.
 #
 # -D OBJDUMP=path  -D EXE=path  -D FORMAT=pei-i386|pei-x86-64  -D PROTECTIONS=list
-# -D VERSION=x.y.z
+# -D VERSION=x.y.z  -D SUBSYSTEM=major.minor
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -33,8 +34,18 @@ if(NOT headers MATCHES "\nTime/Date[ \t]+Thu Jan  1 00:00:00 1970\n")
   string(APPEND failures "the link time is in the header\n")
 endif()
 
-# Resource types at the top of the resource tree: 0xe a group of icons, 0x10 a version.
-foreach(type 00000e 000010)
+string(REPLACE "." ";" subsystem "${SUBSYSTEM}")
+list(GET subsystem 0 major)
+list(GET subsystem 1 minor)
+foreach(kind OSystem Subsystem)
+  if(NOT headers MATCHES "\nMajor${kind}Version[ \t]+${major}\nMinor${kind}Version[ \t]+${minor}\n")
+    string(APPEND failures "its ${kind} version is not ${SUBSYSTEM}\n")
+  endif()
+endforeach()
+
+# Resource types at the top of the resource tree: 0xe a group of icons, 0x10 a version, 0x18 a
+# manifest.
+foreach(type 00000e 000010 000018)
   if(NOT headers MATCHES "\n[0-9a-f]+   Entry: ID: 0x${type},")
     string(APPEND failures "no resource of type 0x${type}\n")
   endif()
@@ -49,6 +60,17 @@ foreach(text ProductName FileDescription FileVersion ProductVersion LegalCopyrig
     string(APPEND failures "no '${text}' in the version resource\n")
   endif()
 endforeach()
+
+# The manifest's request, and the icon's largest image, a PNG of 256 by 256 pixels.
+foreach(text "level=\"asInvoker\"" "<supportedOS Id=")
+  string(HEX "${text}" hex)
+  if(NOT program MATCHES "${hex}")
+    string(APPEND failures "no '${text}' in the manifest\n")
+  endif()
+endforeach()
+if(NOT program MATCHES "89504e470d0a1a0a0000000d494844520000010000000100")
+  string(APPEND failures "no icon image of 256 pixels\n")
+endif()
 
 set(system_dlls kernel32.dll msvcrt.dll advapi32.dll)
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")

@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
 """Draws the Windows program's icon, a tic-tac-toe board with three marks, into tictactoe.ico
-beside this script: 16, 24, 32, 48 and 64 pixels square, 32-bit with alpha, each size drawn
-anew from the same shapes with 4x4 samples a pixel. The output depends on nothing but this
-file, so drawing it again gives the same bytes.
+beside this script: 16, 24, 32, 48 and 64 pixels square, 32-bit with alpha, and 256 pixels as
+a PNG, as Windows shows in its large views; each size drawn anew from the same shapes with 4x4
+samples a pixel. The output depends on nothing but this file, so drawing it again gives the
+same bytes.
 
     draw-icon.py
 """
 
 import math
 import struct
+import zlib
 from pathlib import Path
 
-SIZES = [16, 24, 32, 48, 64]
+SIZES = [16, 24, 32, 48, 64, 256]
+# Sizes above this are stored as PNG, which Windows reads from Vista on.
+LARGEST_BITMAP = 64
 SAMPLES = 4
 
 PAPER = (250, 246, 234)
@@ -100,12 +104,24 @@ def bitmap(size):
     return header + pixels + mask
 
 
+def png(size):
+    """One image of the .ico as a PNG: RGBA, no filter, zlib at its best."""
+    raw = b"".join(b"\x00" + bytes(value for pixel in row for value in pixel) for row in draw(size))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+
+
 def main():
-    images = [bitmap(size) for size in SIZES]
+    images = [bitmap(size) if size <= LARGEST_BITMAP else png(size) for size in SIZES]
     offset = 6 + 16 * len(images)
     directory = struct.pack("<HHH", 0, 1, len(images))
     for size, image in zip(SIZES, images):
-        directory += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(image), offset)
+        # A size of 256 is written as 0.
+        directory += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(image), offset)
         offset += len(image)
     (Path(__file__).resolve().parent / "tictactoe.ico").write_bytes(directory + b"".join(images))
 
