@@ -8,7 +8,8 @@
 # -D VERSION=x.y.z   the project version   -D WINDOWS=ON     a Windows build (a .zip)
 # -D CASE=path       an end-to-end case to play with the installed game
 # -D RUN_CASE=path   run-case.cmake    -D SYSTEM=name    the packages' system, as in their names
-# -D DEBIAN_ARCH=name  the .deb's architecture
+# -D DEBIAN_ARCH=name  the .deb's architecture  -D RPM_ARCH=name  the .rpm's
+# -D RPMLINT_CONFIG=path  rpmlint's settings for the project
 # -D LAUNCHER=list   optional, what runs a program of the target (an emulator)
 
 cmake_minimum_required(VERSION 3.25)
@@ -131,6 +132,32 @@ if(lintian AND SHIPPED)
   string(REGEX REPLACE "running with root privileges is not recommended!\n?" "" out "${out}")
   if(NOT out STREQUAL "")
     message(FATAL_ERROR "lintian --pedantic --display-info ${deb}:\n${out}")
+  endif()
+endif()
+
+# The .rpm, installed into an empty root as Fedora's rpm would install it, played from there,
+# and without a fault that rpmlint finds, with the project's settings.
+set(rpm "${WORK}/tictactoe-${VERSION}-1.${RPM_ARCH}.rpm")
+expect_file("${rpm}")
+run(rpm -qp --queryformat "%{NAME} %{VERSION}-%{RELEASE} %{ARCH} %{LICENSE}" "${rpm}")
+if(NOT out MATCHES "^tictactoe ${VERSION}-1 ${RPM_ARCH} MIT AND ")
+  message(FATAL_ERROR "${rpm} is: ${out}")
+endif()
+file(REMOVE_RECURSE "${WORK}/rpmroot")
+run(rpm --root "${WORK}/rpmroot" --initdb)
+run(rpm --force-debian --root "${WORK}/rpmroot" -i --nodeps --ignorearch "${rpm}")
+foreach(installed usr/share/man/man6/tictactoe.6.gz usr/share/licenses/tictactoe/LICENSE
+                  usr/share/licenses/tictactoe/COPYRIGHT usr/share/doc/tictactoe/NEWS.md)
+  expect_file("${WORK}/rpmroot/${installed}")
+endforeach()
+run(${CMAKE_COMMAND} -E compare_files "${WORK}/rpmroot/usr/bin/tictactoe" "${GAME}")
+expect_notices("${WORK}/rpmroot/usr/share/licenses/tictactoe/COPYRIGHT")
+play("${WORK}/rpmroot/usr/bin/tictactoe")
+find_program(rpmlint rpmlint)
+if(rpmlint AND SHIPPED)
+  run(${rpmlint} -c "${RPMLINT_CONFIG}" "${rpm}")
+  if(NOT out MATCHES "\n 1 packages and 0 specfiles checked; 0 errors, 0 warnings")
+    message(FATAL_ERROR "rpmlint ${rpm}:\n${out}")
   endif()
 endif()
 

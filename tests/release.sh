@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The release, made twice as a packager would check it: from two clones at different paths (one
-# with a space in it), two minutes apart, under umask 022 and under umask 077, and compared
-# byte for byte. Then the files of the first: exactly the names expected, their checksums,
+# with a space in it), two minutes apart, under umask 022 and under umask 077, the second with
+# its checksums signed by a throwaway key, and compared byte for byte. Then the files of the first: exactly the names expected, their checksums,
 # lintian on each .deb, each program of its machine playing a whole game (under qemu-user,
 # wine and Node's WASI), the page in Chromium, and the source tarball building and playing with
 # the README's first command.
@@ -12,6 +12,14 @@ repo=$(realpath "$(dirname "$0")/..")
 . "$repo/tests/util.sh"
 case=$repo/tests/e2e/cases/win-on-top-row
 
+# A throwaway key, to sign the second release's checksums with.
+export GNUPGHOME=$work/gnupg
+mkdir -m 0700 "$GNUPGHOME"
+key=release-check@example.org
+gpg --batch --pinentry-mode loopback --passphrase '' --quick-generate-key "tictactoe release check <$key>" ed25519 \
+  sign never 2>/dev/null || exit 1
+trap 'gpgconf --kill gpg-agent; rm -rf "$work"' EXIT
+
 one=$work/one
 two="$work/two words"
 git clone -q "$repo" "$one" && git clone -q "$repo" "$two" || exit 1
@@ -19,13 +27,25 @@ started=$(date +%s)
 (umask 022 && cd "$one" && scripts/release) || fail "the first release failed"
 # Two minutes apart at least, so that a time of day that slipped into an archive shows.
 sleep $((started + 120 - $(date +%s))) 2>/dev/null
-(umask 077 && cd "$two" && scripts/release >/dev/null) || fail "the second release failed"
-diff -r "$one/dist" "$two/dist" >/dev/null || fail "the two releases differ:"$'\n'"$(diff -r "$one/dist" "$two/dist" | head)"
+(umask 077 && cd "$two" && scripts/release --sign "$key" >/dev/null) || fail "the second release failed"
+diff -r --exclude=SHA256SUMS.asc "$one/dist" "$two/dist" >/dev/null ||
+  fail "the two releases differ:"$'\n'"$(diff -r "$one/dist" "$two/dist" | head)"
 echo "ok: two releases, the same bytes"
+
+# Only the signed release has a signature, and gpg verifies it.
+[ -e "$one/dist/SHA256SUMS.asc" ] && fail "a release without --sign has SHA256SUMS.asc"
+gpg --batch --verify "$two/dist/SHA256SUMS.asc" "$two/dist/SHA256SUMS" 2>"$work/verify" ||
+  fail "the signature does not verify:"$'\n'"$(cat "$work/verify")"
+head -n 1 "$two/dist/SHA256SUMS.asc" | grep -qx -- "-----BEGIN PGP SIGNATURE-----" || fail "SHA256SUMS.asc is not ASCII-armoured"
+echo "ok: SHA256SUMS signed and verified"
 
 cd "$one/dist" || exit 1
 version=$(sed -n 's/^version=//p' "$one/build/release/package.env")
 expected="SHA256SUMS
+tictactoe-$version-1.aarch64.rpm
+tictactoe-$version-1.armv7hl.rpm
+tictactoe-$version-1.riscv64.rpm
+tictactoe-$version-1.x86_64.rpm
 tictactoe-$version-linux-aarch64.tar.gz
 tictactoe-$version-linux-armhf.tar.gz
 tictactoe-$version-linux-riscv64.tar.gz
@@ -41,14 +61,18 @@ tictactoe_${version}_armhf.deb
 tictactoe_${version}_riscv64.deb"
 [ "$(LC_ALL=C ls)" = "$expected" ] || fail "dist/ holds:"$'\n'"$(ls)"
 sha256sum --check --quiet SHA256SUMS || fail "SHA256SUMS does not check"
-[ "$(wc -l <SHA256SUMS)" -eq 13 ] || fail "SHA256SUMS has $(wc -l <SHA256SUMS) lines, not 13"
+[ "$(wc -l <SHA256SUMS)" -eq 17 ] || fail "SHA256SUMS has $(wc -l <SHA256SUMS) lines, not 17"
 for deb in *.deb; do
   lintian --pedantic --display-info "$deb" 2>&1 | grep -v "running with root privileges" >"$work/lintian"
   [ -s "$work/lintian" ] && fail "lintian on $deb:"$'\n'"$(cat "$work/lintian")"
   dpkg-deb --field "$deb" Built-Using | grep -qE '(glibc|cross-toolchain-base) \(= ' ||
     fail "$deb: Built-Using is $(dpkg-deb --field "$deb" Built-Using)"
 done
-echo "ok: the files, their checksums, lintian, Built-Using"
+for rpm in *.rpm; do
+  rpmlint -c "$repo/packaging/rpm/rpmlint.toml" "$rpm" >"$work/rpmlint" 2>&1
+  grep -q " 0 errors, 0 warnings" "$work/rpmlint" || fail "rpmlint on $rpm:"$'\n'"$(cat "$work/rpmlint")"
+done
+echo "ok: the files, their checksums, lintian, Built-Using, rpmlint"
 
 # Readable by all, whatever the umask it was made under.
 for release in "$one/dist" "$two/dist"; do
@@ -67,16 +91,20 @@ plays() {
     fail "$name: status $status, $(head -c 300 "$work/err")"
 }
 
-# Each Linux program, from its .tar.gz and from its .deb: of its machine, static, and playing.
+# Each Linux program, from its .tar.gz, its .deb and its .rpm: of its machine, static, playing.
 expected_output=$case.out
-for machine in x86_64:amd64:x86-64:native aarch64:arm64:aarch64:qemu-aarch64-static \
-  armhf:armhf:"ARM, EABI5":qemu-arm-static riscv64:riscv64:RISC-V:qemu-riscv64-static; do
-  IFS=: read -r name arch description launcher <<<"$machine"
+for machine in x86_64:amd64:x86_64:x86-64:native aarch64:arm64:aarch64:aarch64:qemu-aarch64-static \
+  armhf:armhf:armv7hl:"ARM, EABI5":qemu-arm-static riscv64:riscv64:riscv64:RISC-V:qemu-riscv64-static; do
+  IFS=: read -r name arch rpm_arch description launcher <<<"$machine"
   [ "$launcher" = native ] && launcher=
   mkdir -p "$work/$name/deb"
   tar -xzf "tictactoe-$version-linux-$name.tar.gz" -C "$work/$name"
   dpkg-deb -x "tictactoe_${version}_$arch.deb" "$work/$name/deb"
-  for program in "$work/$name/tictactoe-$version-linux-$name/tictactoe" "$work/$name/deb/usr/games/tictactoe"; do
+  rpm --root "$work/$name/rpm" --initdb &&
+    rpm --force-debian --root "$work/$name/rpm" -i --nodeps --ignorearch "tictactoe-$version-1.$rpm_arch.rpm" ||
+    fail "tictactoe-$version-1.$rpm_arch.rpm does not install"
+  for program in "$work/$name/tictactoe-$version-linux-$name/tictactoe" "$work/$name/deb/usr/games/tictactoe" \
+    "$work/$name/rpm/usr/bin/tictactoe"; do
     file -b "$program" | grep -q "$description.*static" || fail "$program: $(file -b "$program")"
     plays "$program" "$program" $launcher
   done
@@ -130,5 +158,12 @@ grep -q "NEWS.md" "$work/bumped.log" || fail "the refusal does not name NEWS.md:
 grep -q "release: building" "$work/bumped.log" && fail "the refusal came after building began"
 [ -e "$bumped/dist" ] && fail "the refused release wrote dist/"
 echo "ok: a version without its NEWS entry is refused"
+
+# So is a key that cannot sign, with gpg's reason, before anything is built.
+(cd "$bumped" && git reset -q --hard HEAD~1 && scripts/release --sign no-such-key@example.org) >"$work/unsigned.log" 2>&1 &&
+  fail "a release with a key that cannot sign went ahead"
+grep -q "gpg: .*No secret key" "$work/unsigned.log" || fail "the refusal does not give gpg's reason:"$'\n'"$(cat "$work/unsigned.log")"
+grep -q "release: building" "$work/unsigned.log" && fail "the refusal came after building began"
+echo "ok: a key that cannot sign is refused"
 
 finish
