@@ -97,6 +97,14 @@ async function open({ url = origin, width = 1024, height = 768 } = {}) {
   return { page, problems };
 }
 
+// Runs body(page) on the page freshly opened with options, then checks that it had no problem.
+async function withPage(options, body) {
+  const { page, problems } = await open(options);
+  await body(page);
+  assert.deepEqual(problems, []);
+  await page.close();
+}
+
 const gameOutput = (page, index = 0) => page.evaluate((i) => window.games[i].output, index);
 const ended = (page) => page.waitForSelector("#new-game:not([hidden])", { timeout: BOUND });
 const rows = (page) =>
@@ -155,112 +163,99 @@ function lastBoard(output) {
   return output.slice(output.lastIndexOf(CLEAR) + CLEAR.length).split("\n").slice(0, 14).map(expand);
 }
 
-async function playsEveryCase(url) {
-  const { page, problems } = await open({ url });
-  for (const name of fs.readdirSync(cases).filter((file) => file.endsWith(".in")).map((file) => file.slice(0, -3))) {
-    const games = await page.evaluate(() => window.games.length);
-    await type(page, input(name));
-    await endInput(page);
-    const output = await gameOutput(page, games - 1);
-    assert.equal(output, transcript(name), `${name}: the game's output`);
-    assert.deepEqual((await rows(page)).slice(0, 14), lastBoard(output), `${name}: the board on the page`);
-    await page.click("#new-game");
-    await page.waitForFunction((n) => window.games.length === n + 1 && window.games[n].output.includes(": "), { timeout: BOUND }, games);
-    await page.focus(".xterm-helper-textarea");
-  }
-  assert.deepEqual(problems, []);
-  await page.close();
-}
+const playsEveryCase = (url) =>
+  withPage({ url }, async (page) => {
+    for (const name of fs.readdirSync(cases).filter((file) => file.endsWith(".in")).map((file) => file.slice(0, -3))) {
+      const games = await page.evaluate(() => window.games.length);
+      await type(page, input(name));
+      await endInput(page);
+      const output = await gameOutput(page, games - 1);
+      assert.equal(output, transcript(name), `${name}: the game's output`);
+      assert.deepEqual((await rows(page)).slice(0, 14), lastBoard(output), `${name}: the board on the page`);
+      await page.click("#new-game");
+      await page.waitForFunction((n) => window.games.length === n + 1 && window.games[n].output.includes(": "), { timeout: BOUND }, games);
+      await page.focus(".xterm-helper-textarea");
+    }
+  });
 
 test("every transcript, typed into the page from a server", () => playsEveryCase(origin));
 
 test("every transcript, typed into the page opened from the disk", () =>
   playsEveryCase(pathToFileURL(path.join(site, "index.html")).href));
 
-test("Backspace erases the last character typed, and nothing on an empty line", async () => {
-  const { page, problems } = await open();
-  await page.keyboard.press("Backspace");
-  await type(page, "4");
-  await page.keyboard.press("Backspace");
-  await type(page, "5\n-\n");
-  await endInput(page);
-  assert.equal(await gameOutput(page), transcript("lone-sign-on-second-turn"));
-  assert.deepEqual(problems, []);
-  await page.close();
-});
+test("Backspace erases the last character typed, and nothing on an empty line", () =>
+  withPage({}, async (page) => {
+    await page.keyboard.press("Backspace");
+    await type(page, "4");
+    await page.keyboard.press("Backspace");
+    await type(page, "5\n-\n");
+    await endInput(page);
+    assert.equal(await gameOutput(page), transcript("lone-sign-on-second-turn"));
+  }));
 
-test("a pasted text is typed in as it stands, answering prompt after prompt", async () => {
-  const { page, problems } = await open();
-  await page.$eval(
-    ".xterm-helper-textarea",
-    (area, pasted) => {
-      const data = new DataTransfer();
-      data.setData("text/plain", pasted);
-      area.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-    },
-    input("win-on-top-row"),
-  );
-  await ended(page);
-  assert.equal(await gameOutput(page), transcript("win-on-top-row"));
-  assert.deepEqual(problems, []);
-  await page.close();
-});
+test("a pasted text is typed in as it stands, answering prompt after prompt", () =>
+  withPage({}, async (page) => {
+    await page.$eval(
+      ".xterm-helper-textarea",
+      (area, pasted) => {
+        const data = new DataTransfer();
+        data.setData("text/plain", pasted);
+        area.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+      },
+      input("win-on-top-row"),
+    );
+    await ended(page);
+    assert.equal(await gameOutput(page), transcript("win-on-top-row"));
+  }));
 
-test("Ctrl-C ends the game as an interrupt does, with no farewell", async () => {
-  const { page, problems } = await open();
-  await type(page, "12\n");
-  await page.waitForFunction((range) => window.games[0].output.endsWith(range), { timeout: BOUND }, text("range"));
-  await control(page, "KeyC");
-  await ended(page);
-  const output = await gameOutput(page);
-  assert.equal(output + text("farewell"), transcript("letter-at-message"));
-  assert.match(await page.$eval("#status", (status) => status.textContent), /interrupted/);
-  assert.ok(await showsRow(page, (row) => row.endsWith("^C")), "^C is shown where it was typed");
-  assert.deepEqual(problems, []);
-  await page.close();
-});
+test("Ctrl-C ends the game as an interrupt does, with no farewell", () =>
+  withPage({}, async (page) => {
+    await type(page, "12\n");
+    await page.waitForFunction((range) => window.games[0].output.endsWith(range), { timeout: BOUND }, text("range"));
+    await control(page, "KeyC");
+    await ended(page);
+    const output = await gameOutput(page);
+    assert.equal(output + text("farewell"), transcript("letter-at-message"));
+    assert.match(await page.$eval("#status", (status) => status.textContent), /interrupted/);
+    assert.ok(await showsRow(page, (row) => row.endsWith("^C")), "^C is shown where it was typed");
+  }));
 
-test("a new game starts a fresh module, from the button or with Enter", async () => {
-  const { page, problems } = await open();
-  await type(page, "5\n");
-  await type(page, "0\n");
-  await endInput(page);
-  await page.keyboard.press("Enter");
-  await page.waitForFunction(() => window.games.length === 2 && window.games[1].output.includes(": "), { timeout: BOUND });
-  await type(page, "0\n");
-  await endInput(page);
-  await page.click("#new-game");
-  await page.waitForFunction(() => window.games.length === 3 && window.games[2].output.includes(": "), { timeout: BOUND });
-  await page.focus(".xterm-helper-textarea");
-  await type(page, "1 5 2 9 3\n\n");
-  await ended(page);
-  assert.equal(await gameOutput(page, 1), transcript("quit-at-once"));
-  assert.equal(await gameOutput(page, 2), transcript("win-on-top-row"), "the fresh game starts from an empty board");
-  assert.deepEqual(problems, []);
-  await page.close();
-});
+test("a new game starts a fresh module, from the button or with Enter", () =>
+  withPage({}, async (page) => {
+    await type(page, "5\n");
+    await type(page, "0\n");
+    await endInput(page);
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => window.games.length === 2 && window.games[1].output.includes(": "), { timeout: BOUND });
+    await type(page, "0\n");
+    await endInput(page);
+    await page.click("#new-game");
+    await page.waitForFunction(() => window.games.length === 3 && window.games[2].output.includes(": "), { timeout: BOUND });
+    await page.focus(".xterm-helper-textarea");
+    await type(page, "1 5 2 9 3\n\n");
+    await ended(page);
+    assert.equal(await gameOutput(page, 1), transcript("quit-at-once"));
+    assert.equal(await gameOutput(page, 2), transcript("win-on-top-row"), "the fresh game starts from an empty board");
+  }));
 
-test("the keypad types into the game", async () => {
-  const { page, problems } = await open({ width: 360, height: 740 });
-  for (const key of ["5", "Enter", "0", "Enter"]) {
-    await page.click(`#keypad button[data-key="${key}"]`);
-  }
-  await endInput(page);
-  assert.equal(await gameOutput(page), transcript("white-space-skipped"));
-  assert.deepEqual(problems, []);
-  await page.close();
-});
+test("the keypad types into the game", () =>
+  withPage({ width: 360, height: 740 }, async (page) => {
+    for (const key of ["5", "Enter", "0", "Enter"]) {
+      await page.click(`#keypad button[data-key="${key}"]`);
+    }
+    await endInput(page);
+    assert.equal(await gameOutput(page), transcript("white-space-skipped"));
+  }));
 
 test("no line wraps, and on a screen 360 pixels wide the board needs no sideways scrolling", async () => {
   for (const [width, height] of [[1024, 768], [360, 740]]) {
-    const { page, problems } = await open({ width, height });
-    await type(page, "12345");
-    const prompt = text("prompt", "X").trim();
-    assert.ok(await showsRow(page, (row) => row.includes(`${prompt} 12345`)), `${width} px: the prompt and answer on one line`);
-    const right = await page.$eval(".xterm-screen", (screen) => screen.getBoundingClientRect().right);
-    assert.ok(right <= width, `${width} px: the terminal ends at ${right} px`);
-    assert.ok(await page.evaluate((w) => document.documentElement.scrollWidth <= w, width), `${width} px: the page scrolls sideways`);
-    assert.deepEqual(problems, []);
-    await page.close();
+    await withPage({ width, height }, async (page) => {
+      await type(page, "12345");
+      const prompt = text("prompt", "X").trim();
+      assert.ok(await showsRow(page, (row) => row.includes(`${prompt} 12345`)), `${width} px: the prompt and answer on one line`);
+      const right = await page.$eval(".xterm-screen", (screen) => screen.getBoundingClientRect().right);
+      assert.ok(right <= width, `${width} px: the terminal ends at ${right} px`);
+      assert.ok(await page.evaluate((w) => document.documentElement.scrollWidth <= w, width), `${width} px: the page scrolls sideways`);
+    });
   }
 });
