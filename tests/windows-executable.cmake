@@ -29,7 +29,6 @@ foreach(flag ${PROTECTIONS})
   endif()
 endforeach()
 
-# advapi32.dll gives the stack protector its random canary.
 if(NOT headers MATCHES "\nTime/Date[ \t]+Thu Jan  1 00:00:00 1970\n")
   string(APPEND failures "the link time is in the header\n")
 endif()
@@ -72,6 +71,7 @@ if(NOT program MATCHES "89504e470d0a1a0a0000000d494844520000010000000100")
   string(APPEND failures "no icon image of 256 pixels\n")
 endif()
 
+# advapi32.dll gives the stack protector its random canary.
 set(system_dlls kernel32.dll msvcrt.dll advapi32.dll)
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
 foreach(import ${imports})
