@@ -65,8 +65,11 @@ sha256sum --check --quiet SHA256SUMS || fail "SHA256SUMS does not check"
 for deb in *.deb; do
   lintian --pedantic --display-info "$deb" 2>&1 | grep -v "running with root privileges" >"$work/lintian"
   [ -s "$work/lintian" ] && fail "lintian on $deb:"$'\n'"$(cat "$work/lintian")"
-  dpkg-deb --field "$deb" Built-Using | grep -qE '(glibc|cross-toolchain-base) \(= ' ||
-    fail "$deb: Built-Using is $(dpkg-deb --field "$deb" Built-Using)"
+  # The C library's source and GCC's, native or cross (riscv64's cross packages are Debian's -ports).
+  built_using=$(dpkg-deb --field "$deb" Built-Using)
+  grep -qE '(^|, )(glibc|cross-toolchain-base(-ports)?) \(= [^)]+\)' <<<"$built_using" &&
+    grep -qE '(^|, )gcc-12(-cross(-ports)?)? \(= [^)]+\)' <<<"$built_using" ||
+    fail "$deb: Built-Using is $built_using"
 done
 for rpm in *.rpm; do
   rpmlint -c "$repo/packaging/rpm/rpmlint.toml" "$rpm" >"$work/rpmlint" 2>&1
