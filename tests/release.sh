@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The release, made twice as a packager would check it: from two clones at different paths (one
 # with a space in it), two minutes apart, under umask 022 and under umask 077, the second with
-# its checksums signed by a throwaway key, and compared byte for byte. Then the files of the first: exactly the names expected, their checksums,
-# lintian on each .deb, each program of its machine playing a whole game (under qemu-user,
-# wine and Node's WASI), the page in Chromium, and the source tarball building and playing with
-# the README's first command.
+# its checksums signed by a throwaway key, and compared byte for byte. Then the files of the
+# first: exactly the names expected, their checksums and modes, lintian on each .deb and
+# rpmlint on each .rpm, each program of its machine playing a whole game (under qemu-user, wine
+# and Node's WASI), the page in Chromium, and the source tarball building and playing with the
+# README's first command. Last, the refusals: a version without its NEWS entry, a key that
+# cannot sign.
 #   tests/release.sh
 set -uo pipefail
 
@@ -151,10 +153,11 @@ tail -c "$(stat -c %s "$case.out")" "$work/source.out" | cmp -s - "$case.out" ||
   fail "the source tarball does not build and play:"$'\n'"$(tail -n 20 "$work/source.out")"
 echo "ok: the source builds and plays"
 
-# A version that NEWS.md does not have at its top is refused, before anything is built.
+# A version that NEWS.md does not have at its top, the next patch release, is refused before
+# anything is built.
 bumped=$work/bumped
 git clone -q "$repo" "$bumped" || exit 1
-(cd "$bumped" && sed -i "s/^  VERSION $version$/  VERSION $version.1/" CMakeLists.txt &&
+(cd "$bumped" && sed -i "s/^  VERSION $version$/  VERSION ${version%.*}.$((${version##*.} + 1))/" CMakeLists.txt &&
   git -c user.name=test -c user.email=test@example.org commit -qam "Raise the version") || exit 1
 (cd "$bumped" && scripts/release) >"$work/bumped.log" 2>&1 && fail "a version without its NEWS entry was released"
 grep -q "NEWS.md" "$work/bumped.log" || fail "the refusal does not name NEWS.md:"$'\n'"$(cat "$work/bumped.log")"
