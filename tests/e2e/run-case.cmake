@@ -42,6 +42,16 @@ if(NOT errors STREQUAL "")
 endif()
 if(differs)
   string(APPEND failures "standard output differs: compare ${ACTUAL} with ${ACTUAL}.expected\n")
+  # The difference itself, for a log that is all there is of a failure on another machine, with
+  # the characters that a log does not show written out (^M for a carriage return, ^[ an escape).
+  find_program(DIFF diff)
+  find_program(CAT cat)
+  if(DIFF AND CAT)
+    execute_process(COMMAND ${DIFF} --text -u "${ACTUAL}.expected" "${ACTUAL}" COMMAND ${CAT} -v
+                    OUTPUT_VARIABLE difference)
+    string(SUBSTRING "${difference}" 0 4000 difference)
+    message(NOTICE "${difference}")
+  endif()
 endif()
 if(failures)
   message(FATAL_ERROR "${failures}")
