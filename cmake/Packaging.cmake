@@ -7,7 +7,7 @@ set(TICTACTOE_MAINTAINER "The tictactoe developers <tictactoe@example.org>")
 if(WIN32)
   # The .zip holds the program with its README and notices beside it, for Windows' editors.
   # scripts/package adds LICENSE.txt, the notices of what the link took into the program.
-  configure_file(doc/windows-readme.txt README.txt @ONLY NEWLINE_STYLE DOS)
+  configure_file(doc/windows-readme.txt.in README.txt @ONLY NEWLINE_STYLE DOS)
   install(TARGETS tictactoe RUNTIME DESTINATION .)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -18,7 +18,7 @@ if(WIN32)
   set(TICTACTOE_DEBIAN_ARCH "")
 elseif(WASI)
   # The WASI program by itself, and the page (web/) in a .zip with its README and notices.
-  configure_file(doc/web-readme.txt README.txt @ONLY)
+  configure_file(doc/web-readme.txt.in README.txt @ONLY)
   set(TICTACTOE_SYSTEM web)
   set(TICTACTOE_DEBIAN_ARCH "")
 else()
@@ -46,7 +46,7 @@ else()
   endif()
   set(TICTACTOE_SYSTEM linux-${machine})
   # The .tar.gz's README.txt, beside the program.
-  configure_file(doc/linux-readme.txt README.txt @ONLY)
+  configure_file(doc/linux-readme.txt.in README.txt @ONLY)
 
   # Installed-Size and Built-Using are filled in by scripts/package.
   set(INSTALLED_SIZE @INSTALLED_SIZE@)

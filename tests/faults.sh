@@ -38,5 +38,3 @@ expect "output closed" 1 "tictactoe: write error: Bad file descriptor" \
 expect "reader gone" 141 "" bash -c 'yes 5 | "$0" | head -c 300 >/dev/null; exit "${PIPESTATUS[1]}"' "$game"
 expect "reader gone, SIGPIPE ignored" 1 "tictactoe: write error: Broken pipe" \
   bash -c 'trap "" PIPE; yes 5 2>/dev/null | "$0" | head -c 300 >/dev/null; exit "${PIPESTATUS[1]}"' "$game"
-
-finish

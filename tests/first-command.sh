@@ -22,6 +22,4 @@ cmake --build "$build" --target tictactoe >"$work/build.log" 2>&1 || fail "build
 "$build/tictactoe" <"$cases/win-on-top-row.in" >"$work/out" 2>"$work/err"
 [ $? -eq 0 ] || fail "play: exit status not 0"
 cmp -s "$work/out" "$cases/win-on-top-row.out" || fail "play: output differs from the transcript"
-[ -s "$work/err" ] && fail "play: standard error: $(cat "$work/err")"
-
-finish
+[ ! -s "$work/err" ] || fail "play: standard error: $(cat "$work/err")"

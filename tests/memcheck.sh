@@ -35,5 +35,3 @@ done
 memcheck long-game "$work/long.in"
 tail -c 200 "$work/long-game.out" | grep -qF "$(shown draw)" || fail "long game: not a draw"
 [ "$allocs" -eq "$at_once" ] || fail "a long game makes $allocs heap allocations, quitting at once $at_once"
-
-finish

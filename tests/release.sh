@@ -125,8 +125,8 @@ NODE_PATH=$one/build/web/npm/node_modules node "$repo/tests/web/page-test.js" "$
   "$repo/tests/e2e/cases" >"$work/page.log" 2>&1 || fail "the page:"$'\n'"$(grep -A 20 '^not ok' "$work/page.log" | head -n 60)"
 echo "ok: the WebAssembly program and the page"
 
-# The Windows programs: the 32-bit one where this machine starts 32-bit programs, the 64-bit
-# one everywhere; wine writes CR LF line ends.
+# The Windows programs under the tests' runner: the 32-bit one wherever it starts 32-bit
+# programs (natively or under qemu-i386), the 64-bit one everywhere; wine writes CR LF line ends.
 sed 's/$/\r/' "$case.out" >"$work/out.crlf"
 expected_output=$work/out.crlf
 for name in x86:"PE32 executable (console) Intel 80386" x64:"PE32+ executable (console) x86-64"; do
@@ -138,6 +138,8 @@ for name in x86:"PE32 executable (console) Intel 80386" x64:"PE32+ executable (c
   file -b "$program" | grep -qF "$description" || fail "$program: $(file -b "$program")"
   if [ "$name" = x64 ] || "$repo/scripts/wine-run" --can-run-32-bit; then
     plays "$program" "$program" "$repo/scripts/wine-run"
+  else
+    echo "skipped: playing $program, as this machine cannot start 32-bit programs"
   fi
 done
 echo "ok: the Windows programs"
@@ -171,5 +173,3 @@ echo "ok: a version without its NEWS entry is refused"
 grep -q "gpg: .*No secret key" "$work/unsigned.log" || fail "the refusal does not give gpg's reason:"$'\n'"$(cat "$work/unsigned.log")"
 grep -q "release: building" "$work/unsigned.log" && fail "the refusal came after building began"
 echo "ok: a key that cannot sign is refused"
-
-finish

@@ -49,7 +49,9 @@ std::string draw(const Composed& expected)
 TEST_P(screens_test, draws_exactly_the_composed_screen)
 {
     load(GetParam().cells);
-    EXPECT_EQ(draw(GetParam()), GetParam().screen);
+    EXPECT_EQ(draw(GetParam()), GetParam().screen)
+        << "The expected screen is composed by tests/e2e/compose.py from the game's texts there;\n"
+           "after changing a text, run tests/e2e/compose.py to write tests/screens.inc anew.";
 }
 
 INSTANTIATE_TEST_SUITE_P(screens, screens_test, ::testing::ValuesIn(composed),

@@ -30,10 +30,44 @@ until_true() {
   done
 }
 shows() { screen | grep -qF -- "$1"; }
-wait_for() { until_true shows "$1" || fail "$2: never showed '$1'"$'\n'"$(screen)"; }
 count() { everything | grep -cF -- "$1"; }
 exited() { [ -s "$work/status" ]; }
 gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# The number of read(2) on this machine, as /proc/PID/syscall gives it for a process blocked there.
+case "$(uname -m)" in
+  x86_64) read_call=0 ;;
+  aarch64 | riscv64) read_call=63 ;;
+  arm* | i?86) read_call=3 ;;
+  *) read_call=unknown ;;
+esac
+# Whether the game waits for a line from its terminal: its screen then stays as it is until
+# something is typed.
+reading() {
+  local pid
+  pid=$(pgrep -f -x "$game" | head -n 1)
+  [ -n "$pid" ] && [ "$(cut -d' ' -f1,2 "/proc/$pid/syscall" 2>/dev/null)" = "$read_call 0x0" ]
+}
+
+# wait_for TEXT STEP: the screen shows TEXT. It fails as soon as it cannot come any more: when
+# the game has ended, or has waited half a second for input without showing it (the pane is
+# given that long to show what the game wrote before its read); and after 10 seconds at most.
+wait_for() {
+  local tries=0 waited=0
+  until shows "$1"; do
+    if exited; then
+      shows "$1" || fail "$2: the game ended without showing '$1'"$'\n'"$(screen)"
+      return
+    fi
+    if reading; then
+      waited=$((waited + 1))
+      [ "$waited" -lt 10 ] || fail "$2: the game waits for input without showing '$1'"$'\n'"$(screen)"
+    fi
+    tries=$((tries + 1))
+    [ "$tries" -lt 200 ] || fail "$2: never showed '$1'"$'\n'"$(screen)"
+    sleep 0.05
+  done
+}
 
 # start [SETUP]: a new pane whose shell runs SETUP, prints some text, then runs the game; the
 # game's exit status goes to $work/status. TERM is set here, not taken from whoever runs the
@@ -101,8 +135,9 @@ for setup in ":" "trap '' HUP"; do
   pid=$(pgrep -f -x "$game" | head -n 1)
   [ -n "$pid" ] || fail "hang-up ($setup): no game running"
   tmux kill-server
-  until_true gone "$pid" || { fail "hang-up ($setup): the game goes on"; kill -9 "$pid"; }
+  until_true gone "$pid" || {
+    kill -9 "$pid"
+    fail "hang-up ($setup): the game goes on"
+  }
   echo "ok: hang-up ($setup)"
 done
-
-finish

@@ -1,17 +1,14 @@
-# What the shell tests share; sourced. Sets up a scratch folder, $work, removed on exit, counts
-# failures (a test ends with `finish`), and gives the game's texts as the tests expect them.
+# What the shell tests share; sourced. Sets up a scratch folder, $work, removed on exit, ends a
+# test at its first failure, and gives the game's texts as the tests expect them.
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
 
+# The first failure ends the test, so that it shows at once and no later step waits on a
+# state that cannot come.
 fail() {
   echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-finish() {
-  [ "$failures" -eq 0 ]
+  exit 1
 }
 
 # text NAME [MARK]: one of the game's texts, as e2e/compose.py holds it.

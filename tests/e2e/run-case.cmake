@@ -9,11 +9,15 @@
 # -D LAUNCHER=list     optional, what runs the game (an emulator, a terminal)
 # -D ARGS=list         optional, command-line arguments for the game
 # -D CRLF=ON           the transcript's line ends are CR LF in the output
+# -D TIMEOUT=seconds   how long the game may take (default 60)
 
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT DEFINED EXPECTED)
   set(EXPECTED "${CASE}.out")
+endif()
+if(NOT DEFINED TIMEOUT)
+  set(TIMEOUT 60)
 endif()
 
 execute_process(
@@ -22,7 +26,7 @@ execute_process(
   OUTPUT_FILE "${ACTUAL}"
   ERROR_VARIABLE errors
   RESULT_VARIABLE status
-  TIMEOUT 60)
+  TIMEOUT ${TIMEOUT})
 
 # file(READ) drops carriage returns, so the output is compared as a file, with the transcript's
 # line ends written as the output should have them.
@@ -41,7 +45,9 @@ if(NOT errors STREQUAL "")
   string(APPEND failures "standard error:\n${errors}\n")
 endif()
 if(differs)
-  string(APPEND failures "standard output differs: compare ${ACTUAL} with ${ACTUAL}.expected\n")
+  string(APPEND failures "standard output differs: compare ${ACTUAL} with ${ACTUAL}.expected\n"
+         "The transcript is composed by tests/e2e/compose.py from the game's texts and the cases there; after "
+         "changing a text or a case, run tests/e2e/compose.py to write tests/e2e/cases/ anew.\n")
   # The difference itself, for a log that is all there is of a failure on another machine, with
   # the characters that a log does not show written out (^M for a carriage return, ^[ an escape).
   find_program(DIFF diff)
