@@ -1,6 +1,7 @@
 // Times programs on the same input, runs interleaved so that drifts in the machine's speed
-// fall on all of them alike, and reports each one's median against the first's.
-//   harness pipe|pty RUNS INPUT NAME=PROGRAM...
+// fall on all of them alike, and reports each one's median against the first two: a floor,
+// and a replay that makes only the game's own writes and reads.
+//   harness pipe|pty RUNS INPUT FLOOR=PROGRAM REPLAY=PROGRAM NAME=PROGRAM...
 // On a pipe the input is a file on standard input and the output is drained from a pipe; on a
 // pseudo-terminal both go through the terminal, as when a person plays.
 #include <pty.h>
@@ -98,8 +99,9 @@ double median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    if (argc < 5) {
-        std::fputs("usage: harness pipe|pty RUNS INPUT NAME=PROGRAM...\n", stderr);
+    if (argc < 6) {
+        std::fputs("usage: harness pipe|pty RUNS INPUT FLOOR=PROGRAM REPLAY=PROGRAM NAME=PROGRAM...\n",
+                   stderr);
         return 2;
     }
     const bool onTerminal = std::string(argv[1]) == "pty";
@@ -124,11 +126,13 @@ int main(int argc, char** argv)
             program.seconds.push_back(runOnce(program, onTerminal, inputPath, input));
         }
     }
+    // The first program is the floor, the second the replay of the game's own calls.
     const double floor = median(programs.front().seconds);
+    const double replay = median(programs.at(1).seconds);
     for (const auto& program : programs) {
         const double time = median(program.seconds);
-        std::printf("| %s | %s | %.0f us | %.2f | %ld KiB | %.2f |\n", program.name.c_str(),
-                    onTerminal ? "pty" : "pipe", time * 1e6, time / floor, program.peakKiB,
+        std::printf("| %s | %s | %.0f us | %.2f | %.2f | %ld KiB | %.2f |\n", program.name.c_str(),
+                    onTerminal ? "pty" : "pipe", time * 1e6, time / floor, time / replay, program.peakKiB,
                     static_cast<double>(program.peakKiB) / static_cast<double>(programs.front().peakKiB));
     }
     return 0;
