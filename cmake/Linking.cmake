@@ -24,6 +24,12 @@ set(TICTACTOE_WINDOWS_MINOR 0)
 # Links TARGET as the options and the platform ask, at a random address wherever it can be:
 # static-pie or static, else a PIE. Apple's linker has no -s.
 function(tictactoe_link target)
+  # A static program holds only the runtime code and data that it uses: the C++ runtime's
+  # archives are built a function or object to a section, so the linker can leave the rest out,
+  # and every page less is a page fault less at each start.
+  if(TICTACTOE_STATIC AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    target_link_options(${target} PRIVATE -Wl,--gc-sections)
+  endif()
   if(TICTACTOE_STATIC AND tictactoe_static_pie)
     target_link_options(${target} PRIVATE -static-pie $<$<BOOL:${tictactoe_packed_relocations}>:-Wl,-z,pack-relative-relocs>)
   elseif(TICTACTOE_STATIC)
