@@ -1,5 +1,6 @@
 # Installing, and what scripts/package needs to make the packages of a build from its install:
-# a .deb and a .tar.gz on Linux, a .zip on Windows, the module and a .zip of the page for WASI.
+# a .deb and a .tar.gz on Linux, a .zip on Windows, a .zip of the module and one of the page for
+# WASI.
 include(GNUInstallDirs)
 
 set(TICTACTOE_MAINTAINER "The tictactoe developers <tictactoe@example.org>")
@@ -19,9 +20,15 @@ if(WIN32)
 elseif(WASI)
   # The WASI program by itself, and the page (web/) in a .zip with its README and notices.
   configure_file(doc/web-readme.txt.in README.txt @ONLY)
+  configure_file(doc/wasi-readme.txt.in README-wasi.txt @ONLY)
   set(TICTACTOE_SYSTEM web)
   set(TICTACTOE_DEBIAN_ARCH "")
 else()
+  # The manual page is dated by the release it belongs to: the top entry of NEWS.md.
+  file(STRINGS NEWS.md releases REGEX "^## ")
+  list(GET releases 0 release)
+  string(REGEX MATCH "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]" TICTACTOE_RELEASE_DATE "${release}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS NEWS.md)
   configure_file(doc/tictactoe.6.in tictactoe.6 @ONLY)
   install(TARGETS tictactoe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_BINARY_DIR}/tictactoe.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
@@ -54,4 +61,12 @@ else()
   configure_file(packaging/debian/control.in debian/control @ONLY)
 endif()
 
+# The flags that the game's code is compiled with, for the .rpm's header.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+string(JOIN " " TICTACTOE_COMPILE_FLAGS ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}} ${tictactoe_hardening_compile})
+if(CMAKE_POSITION_INDEPENDENT_CODE)
+  string(APPEND TICTACTOE_COMPILE_FLAGS " -fPIE")
+endif()
+string(REGEX REPLACE "\\$<\\$<COMPILE_LANGUAGE:CXX>:([^>]*)>" "\\1" TICTACTOE_COMPILE_FLAGS "${TICTACTOE_COMPILE_FLAGS}")
+string(STRIP "${TICTACTOE_COMPILE_FLAGS}" TICTACTOE_COMPILE_FLAGS)
 configure_file(packaging/package.env.in package.env @ONLY)
