@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The release, made twice as a packager would check it: from two clones at different paths (one
-# with a space in it), two minutes apart, under umask 022 and under umask 077, the second with
-# its checksums signed by a throwaway key, and compared byte for byte. Then the files of the
-# first: exactly the names expected, their checksums and modes, lintian on each .deb and
-# rpmlint on each .rpm, each program of its machine playing a whole game (under qemu-user, wine
-# and Node's WASI), the page in Chromium, and the source tarball building and playing with the
-# README's first command. Last, the refusals: a version without its NEWS entry, a key that
-# cannot sign.
+# with a space in it), two minutes apart, under umask 022 and under umask 077, the second signed
+# by a throwaway key after a configure that planted a flag which would change the program, and
+# compared byte for byte. The signatures are checked in a clean keyring, step by step as the
+# README says. Then the files of the first: exactly the names expected, their checksums and
+# modes, lintian on each .deb and rpmlint on each .rpm, each program of its machine playing a
+# whole game (under qemu-user, wine and Node's WASI), the page in Chromium, and the source
+# tarball building and playing with the README's first command. Last, the refusals: a version
+# without its NEWS entry, a key that cannot sign or whose public part cannot be exported, and
+# a checkout with changes or untracked sources.
 #   tests/release.sh
 set -uo pipefail
 
@@ -29,20 +31,36 @@ started=$(date +%s)
 (umask 022 && cd "$one" && scripts/release) || fail "the first release failed"
 # Two minutes apart at least, so that a time of day that slipped into an archive shows.
 sleep $((started + 120 - $(date +%s))) 2>/dev/null
-(umask 077 && cd "$two" && scripts/release --sign "$key" >/dev/null) || fail "the second release failed"
-diff -r --exclude=SHA256SUMS.asc "$one/dist" "$two/dist" >/dev/null ||
+# A developer's earlier configure that would change the program (the shell clearing the
+# window) does not reach the release, which configures every preset afresh.
+(cd "$two" && cmake --preset release -D TICTACTOE_SHELL_CLEAR=ON >/dev/null) || exit 1
+(umask 077 && cd "$two" && scripts/release --sign "$key" >"$work/signed.log") || fail "the second release failed"
+version=$(sed -n 's/^version=//p' "$one/build/release/package.env")
+signing="SHA256SUMS.asc tictactoe-signing-key.asc tictactoe-$version.tar.gz.asc"
+diff -r $(printf -- '--exclude=%s ' $signing) "$one/dist" "$two/dist" >/dev/null ||
   fail "the two releases differ:"$'\n'"$(diff -r "$one/dist" "$two/dist" | head)"
-echo "ok: two releases, the same bytes"
+echo "ok: two releases, the same bytes, an earlier configure's flag left out"
 
-# Only the signed release has a signature, and gpg verifies it.
-[ -e "$one/dist/SHA256SUMS.asc" ] && fail "a release without --sign has SHA256SUMS.asc"
-gpg --batch --verify "$two/dist/SHA256SUMS.asc" "$two/dist/SHA256SUMS" 2>"$work/verify" ||
-  fail "the signature does not verify:"$'\n'"$(cat "$work/verify")"
-head -n 1 "$two/dist/SHA256SUMS.asc" | grep -qx -- "-----BEGIN PGP SIGNATURE-----" || fail "SHA256SUMS.asc is not ASCII-armoured"
-echo "ok: SHA256SUMS signed and verified"
+# Only the signed release has signatures and the key. The README's steps, run as it gives them
+# in a keyring that has never seen the key, show the fingerprint that the release printed, and
+# verify both signatures and the checksums.
+for file in $signing; do
+  [ -e "$one/dist/$file" ] && fail "a release without --sign has $file"
+  head -n 1 "$two/dist/$file" | grep -qE -- "^-----BEGIN PGP (SIGNATURE|PUBLIC KEY BLOCK)-----$" ||
+    fail "$file is not ASCII-armoured"
+done
+fingerprint=$(sed -n 's/^release: signed with the key whose fingerprint is \([0-9A-F]*\);.*/\1/p' "$work/signed.log")
+[ ${#fingerprint} -eq 40 ] || fail "the signed release printed no fingerprint:"$'\n'"$(cat "$work/signed.log")"
+steps=$(awk '/^```sh$/ { inside = 1; next } /^```$/ { if (inside && found) exit; inside = 0; next }
+  inside && /gpg --/ { found = 1 } inside' "$repo/README.md")
+grep -q "tictactoe-signing-key.asc" <<<"$steps" || fail "the README gives no steps to check the signatures"
+(export GNUPGHOME=$work/clean-keyring && mkdir -m 0700 "$GNUPGHOME" && cd "$two/dist" && set -e && eval "$steps") \
+  >"$work/verify" 2>&1 || fail "the README's steps do not verify the release:"$'\n'"$(cat "$work/verify")"
+tr -d ' ' <"$work/verify" | grep -q "$fingerprint" || fail "the README's steps do not show the fingerprint $fingerprint"
+[ "$(grep -c 'Good signature' "$work/verify")" -eq 2 ] || fail "not two good signatures:"$'\n'"$(cat "$work/verify")"
+echo "ok: the key, both signatures and the checksums, checked as the README says"
 
 cd "$one/dist" || exit 1
-version=$(sed -n 's/^version=//p' "$one/build/release/package.env")
 expected="SHA256SUMS
 tictactoe-$version-1.aarch64.rpm
 tictactoe-$version-1.armv7hl.rpm
@@ -52,7 +70,7 @@ tictactoe-$version-linux-aarch64.tar.gz
 tictactoe-$version-linux-armhf.tar.gz
 tictactoe-$version-linux-riscv64.tar.gz
 tictactoe-$version-linux-x86_64.tar.gz
-tictactoe-$version-wasm32-wasi.wasm
+tictactoe-$version-wasm32-wasi.zip
 tictactoe-$version-web.zip
 tictactoe-$version-windows-x64.zip
 tictactoe-$version-windows-x86.zip
@@ -106,8 +124,8 @@ for machine in x86_64:amd64:x86_64:x86-64:native aarch64:arm64:aarch64:aarch64:q
   tar -xzf "tictactoe-$version-linux-$name.tar.gz" -C "$work/$name"
   dpkg-deb -x "tictactoe_${version}_$arch.deb" "$work/$name/deb"
   rpm --root "$work/$name/rpm" --initdb &&
-    rpm --force-debian --root "$work/$name/rpm" -i --nodeps --ignorearch "tictactoe-$version-1.$rpm_arch.rpm" ||
-    fail "tictactoe-$version-1.$rpm_arch.rpm does not install"
+    rpm --force-debian --root "$work/$name/rpm" -i --ignorearch "tictactoe-$version-1.$rpm_arch.rpm" ||
+    fail "tictactoe-$version-1.$rpm_arch.rpm does not install in an empty root"
   for program in "$work/$name/tictactoe-$version-linux-$name/tictactoe" "$work/$name/deb/usr/games/tictactoe" \
     "$work/$name/rpm/usr/bin/tictactoe"; do
     file -b "$program" | grep -q "$description.*static" || fail "$program: $(file -b "$program")"
@@ -118,10 +136,17 @@ echo "ok: the Linux programs"
 
 # The WebAssembly program under Node's WASI, and the page unpacked and opened in Chromium, from
 # the disk and from a server, with every transcript typed in.
-plays "the WASI program" "tictactoe-$version-wasm32-wasi.wasm" "$repo/scripts/wasi-run"
-mkdir -p "$work/web"
+mkdir -p "$work/web" "$work/wasi" "$work/npm"
+cmake -E chdir "$work/wasi" cmake -E tar xf "$one/dist/tictactoe-$version-wasm32-wasi.zip"
+wasi=$work/wasi/tictactoe-$version-wasm32-wasi
+[ "$(cd "$wasi" && ls)" = "LICENSE.txt"$'\n'"README.txt"$'\n'"tictactoe.wasm" ] || fail "the WASI .zip holds: $(ls "$wasi")"
+grep -q "libc++" "$wasi/LICENSE.txt" && grep -q "wasi-libc" "$wasi/LICENSE.txt" || fail "the WASI program's notices lack its runtimes"
+plays "the WASI program" "$wasi/tictactoe.wasm" "$repo/scripts/wasi-run"
 cmake -E chdir "$work/web" cmake -E tar xf "$one/dist/tictactoe-$version-web.zip"
-NODE_PATH=$one/build/web/npm/node_modules node "$repo/tests/web/page-test.js" "$work/web/tictactoe-$version-web" \
+# The page ships without the tests' npm packages; they are installed here.
+cp "$repo/web/package.json" "$repo/web/package-lock.json" "$work/npm/" &&
+  (cd "$work/npm" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null) || exit 1
+NODE_PATH=$work/npm/node_modules node "$repo/tests/web/page-test.js" "$work/web/tictactoe-$version-web" \
   "$repo/tests/e2e/cases" >"$work/page.log" 2>&1 || fail "the page:"$'\n'"$(grep -A 20 '^not ok' "$work/page.log" | head -n 60)"
 echo "ok: the WebAssembly program and the page"
 
@@ -173,3 +198,26 @@ echo "ok: a version without its NEWS entry is refused"
 grep -q "gpg: .*No secret key" "$work/unsigned.log" || fail "the refusal does not give gpg's reason:"$'\n'"$(cat "$work/unsigned.log")"
 grep -q "release: building" "$work/unsigned.log" && fail "the refusal came after building began"
 echo "ok: a key that cannot sign is refused"
+
+# So is a key whose public part cannot be handed out: here gpg exports nothing for it, as it
+# does for a key that its keyring holds no public part of.
+mkdir -p "$work/no-export"
+printf '%s\n' '#!/bin/sh' 'case " $* " in *" --export "*) echo "gpg: WARNING: nothing exported" >&2; exit 0 ;; esac' \
+  'exec /usr/bin/gpg "$@"' >"$work/no-export/gpg"
+chmod +x "$work/no-export/gpg"
+(cd "$bumped" && PATH=$work/no-export:$PATH scripts/release --sign "$key") >"$work/no-public.log" 2>&1 &&
+  fail "a release with a key whose public part cannot be exported went ahead"
+grep -q "release: gpg cannot" "$work/no-public.log" || fail "the refusal does not say why:"$'\n'"$(cat "$work/no-public.log")"
+grep -q "release: building" "$work/no-public.log" && fail "the refusal came after building began"
+echo "ok: a key whose public part cannot be exported is refused"
+
+# A checkout that is not the last commit: a change to a tracked file, or a new source that git
+# does not track, each refused with the file named, before anything is built.
+for change in "echo >>README.md" "touch src/stray.cpp" "mkdir -p packaging/new && touch packaging/new/file"; do
+  (cd "$bumped" && git reset -q --hard && git clean -qfd && eval "$change" && scripts/release) >"$work/dirty.log" 2>&1 &&
+    fail "a release from a checkout after '$change' went ahead"
+  grep -qE "README.md|src/stray.cpp|packaging/new/file" "$work/dirty.log" ||
+    fail "the refusal after '$change' does not name the file:"$'\n'"$(cat "$work/dirty.log")"
+  grep -q "release: building" "$work/dirty.log" && fail "the refusal after '$change' came after building began"
+done
+echo "ok: a checkout with changes or untracked sources is refused"
