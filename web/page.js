@@ -11,17 +11,66 @@
   // A monospace character is about this much of its font size wide.
   const CHARACTER_WIDTH = 0.62;
 
+  // The game's farewell, after which it waits for Enter before it ends.
+  const FAREWELL = "Thank you for playing!";
+  // The terminal's colours in the page's two schemes: text at least 4.5:1 on its background.
+  const THEMES = {
+    dark: { background: "#1e1e1e", foreground: "#dddddd", cursor: "#dddddd", selectionBackground: "#5a5a5a" },
+    light: { background: "#ffffff", foreground: "#1a1a1a", cursor: "#1a1a1a", selectionBackground: "#b4d5fe" },
+  };
+
   const place = document.getElementById("terminal");
   const status = document.getElementById("status");
   const newGame = document.getElementById("new-game");
+  const light = window.matchMedia("(prefers-color-scheme: light)");
+  const theme = () => THEMES[light.matches ? "light" : "dark"];
 
   // The largest font, up to 16 pixels, at which every column fits across the page.
   const fontSize = () => Math.max(6, Math.min(16, Math.floor(place.clientWidth / (COLUMNS * CHARACTER_WIDTH))));
 
-  const terminal = new Terminal({ cols: COLUMNS, rows: ROWS, convertEol: true, fontSize: fontSize() });
+  // In screen-reader mode the terminal keeps its rows in the accessibility tree and announces
+  // each new line the game writes.
+  const terminal = new Terminal({
+    cols: COLUMNS,
+    rows: ROWS,
+    convertEol: true,
+    fontSize: fontSize(),
+    screenReaderMode: true,
+    theme: theme(),
+  });
   terminal.open(place);
+  // Typing goes through this hidden field; a phone must not raise its keyboard over the keypad.
+  place.querySelector(".xterm-helper-textarea").setAttribute("inputmode", "none");
   window.addEventListener("resize", () => {
     terminal.options.fontSize = fontSize();
+  });
+  light.addEventListener("change", () => {
+    terminal.options.theme = theme();
+  });
+
+  // Keys that the browser, not the game, should have: Tab and Shift+Tab move between the
+  // terminal and the page's controls; Ctrl+V, Shift+Insert and Cmd+V paste; Ctrl+C and Cmd+C
+  // copy a selection (Ctrl+C with nothing selected still interrupts the game).
+  terminal.attachCustomKeyEventHandler((event) => {
+    const command = event.ctrlKey || event.metaKey;
+    const key = event.key.toLowerCase();
+    if (event.key === "Tab" && !command && !event.altKey) {
+      return false;
+    }
+    if ((command && key === "v") || (event.shiftKey && event.key === "Insert")) {
+      return false;
+    }
+    if (command && key === "c" && (event.metaKey || terminal.hasSelection())) {
+      return false;
+    }
+    return true;
+  });
+
+  // A click anywhere that is not a control gives the typing back to the game.
+  document.addEventListener("click", (event) => {
+    if (!event.target.closest("button, a, input, textarea, select") && !terminal.hasSelection()) {
+      terminal.focus();
+    }
   });
 
   // The module travels inside a script, as a page opened from disk may fetch nothing.
@@ -40,7 +89,12 @@
       const exit = await WasiHost.run(await module, {
         env: { TERM: "xterm-256color" },
         input: game,
-        output: (fd, bytes) => terminal.write(bytes),
+        output: (fd, bytes) => {
+          terminal.write(bytes);
+          if (new TextDecoder().decode(bytes).includes(FAREWELL)) {
+            status.textContent = "Press Enter to close this game.";
+          }
+        },
       });
       ending = exit === 130 ? "The game was interrupted." : "The game has ended.";
     } catch (error) {
@@ -65,7 +119,8 @@
   for (const key of document.querySelectorAll("#keypad button")) {
     // The keypad types without taking the focus, so no on-screen keyboard opens.
     key.addEventListener("mousedown", (event) => event.preventDefault());
-    key.addEventListener("click", () => type(key.dataset.key === "Enter" ? "\r" : key.dataset.key));
+    const sent = { Enter: "\r", Backspace: "\x7f" }[key.dataset.key] ?? key.dataset.key;
+    key.addEventListener("click", () => type(sent));
   }
 
   start();

@@ -82,9 +82,10 @@ after(async () => {
 });
 
 // Opens the page at url, index.html of the site by default; each problem it has is kept.
-async function open({ url = origin, width = 1024, height = 768 } = {}) {
+async function open({ url = origin, width = 1024, height = 768, scheme = "dark" } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width, height });
+  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
   const problems = [];
   const base = url.replace(/index\.html$/, "");
   page.on("console", (message) => message.type() === "error" && problems.push(`console: ${message.text()}`));
@@ -126,13 +127,26 @@ async function control(page, key) {
   await page.keyboard.up("Control");
 }
 
-// Types text as a person would, key by key; control characters with Ctrl.
+// Pastes text into the terminal, as the browser's Paste does.
+const paste = (page, text) =>
+  page.$eval(
+    ".xterm-helper-textarea",
+    (area, pasted) => {
+      const data = new DataTransfer();
+      data.setData("text/plain", pasted);
+      area.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    },
+    text,
+  );
+
+// Types text as a person would, key by key; control characters with Ctrl. A tab, which the Tab
+// key would take to the next control, is pasted.
 async function type(page, keys) {
   for (const key of keys) {
     if (key === "\n") {
       await page.keyboard.press("Enter");
     } else if (key === "\t") {
-      await page.keyboard.press("Tab");
+      await paste(page, "\t");
     } else if (key < " ") {
       await control(page, `Key${String.fromCharCode(key.charCodeAt(0) + 64)}`);
     } else {
@@ -195,15 +209,7 @@ test("Backspace erases the last character typed, and nothing on an empty line", 
 
 test("a pasted text is typed in as it stands, answering prompt after prompt", () =>
   withPage({}, async (page) => {
-    await page.$eval(
-      ".xterm-helper-textarea",
-      (area, pasted) => {
-        const data = new DataTransfer();
-        data.setData("text/plain", pasted);
-        area.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-      },
-      input("win-on-top-row"),
-    );
+    await paste(page, input("win-on-top-row"));
     await ended(page);
     assert.equal(await gameOutput(page), transcript("win-on-top-row"));
   }));
@@ -258,4 +264,128 @@ test("no line wraps, and on a screen 360 pixels wide the board needs no sideways
       assert.ok(await page.evaluate((w) => document.documentElement.scrollWidth <= w, width), `${width} px: the page scrolls sideways`);
     });
   }
+});
+
+// Waits for the game's output to end with text, within the bound.
+const waitsFor = (page, text, index = 0) =>
+  page.waitForFunction((t, i) => window.games[i].output.endsWith(t), { timeout: BOUND }, text, index);
+const statusText = (page) => page.$eval("#status", (status) => status.textContent);
+const focused = (page) => page.evaluate(() => document.activeElement.className || document.activeElement.tagName);
+const keypadTop = (page) => page.$eval("#keypad", (keypad) => keypad.getBoundingClientRect().top);
+
+test("the keypad types as keys do, Backspace and Enter included, opens no on-screen keyboard, and stays put", () =>
+  withPage({ width: 360, height: 740 }, async (page) => {
+    assert.equal(await page.$eval('#keypad [data-key="Backspace"]', (key) => key.getAttribute("aria-label")), "Backspace");
+    assert.equal(await page.$eval(".xterm-helper-textarea", (area) => area.getAttribute("inputmode")), "none");
+    const top = await keypadTop(page);
+    const tap = (key) => page.click(`#keypad button[data-key="${key}"]`);
+    for (const key of ["4", "Backspace", "5"]) {
+      await tap(key);
+    }
+    assert.ok(await showsRow(page, (row) => row.endsWith("(0 to quit): 5")), "the 4 is not erased, or the 5 not shown");
+    await tap("Enter");
+    await waitsFor(page, text("prompt", "O"));
+    await tap("0");
+    await tap("Enter");
+    await waitsFor(page, text("farewell"));
+    assert.equal(await statusText(page), "Press Enter to close this game.");
+    await tap("Enter");
+    await ended(page);
+    assert.equal(await statusText(page), "The game has ended. Press Enter or New game to play again.");
+    assert.equal(await gameOutput(page), transcript("white-space-skipped"));
+    assert.equal(await keypadTop(page), top, "the keypad moved when the game ended");
+  }));
+
+test("Tab and Shift+Tab leave the terminal and come back; a click elsewhere gives the typing back", () =>
+  withPage({}, async (page) => {
+    await page.keyboard.press("Tab");
+    assert.equal(await page.evaluate(() => document.activeElement.tagName), "BUTTON");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    await page.keyboard.up("Shift");
+    assert.equal(await focused(page), "xterm-helper-textarea");
+    await page.keyboard.press("Tab");
+    await page.click("h1");
+    assert.equal(await focused(page), "xterm-helper-textarea");
+    await type(page, "5\n");
+    await waitsFor(page, text("prompt", "O"));
+  }));
+
+test("Ctrl+V pastes rather than typing a control character; Ctrl+C over a selection copies", () =>
+  withPage({}, async (page) => {
+    await control(page, "KeyV");
+    await type(page, "5\n");
+    await waitsFor(page, text("prompt", "O"));
+    assert.ok(!(await rows(page)).some((row) => row.includes("^V")), "Ctrl+V was echoed");
+    const title = await page.$(".xterm-rows > div:nth-child(2)");
+    const box = await title.boundingBox();
+    await page.mouse.move(box.x + 5, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 5 });
+    await page.mouse.up();
+    await control(page, "KeyC");
+    await page.focus(".xterm-helper-textarea");
+    await type(page, "0\n");
+    await waitsFor(page, text("farewell"));
+    assert.equal(await statusText(page), "Press Enter to close this game.", "Ctrl+C over a selection interrupted the game");
+  }));
+
+test("a screen reader finds the page's parts by name and hears each new line the game writes", () =>
+  withPage({}, async (page) => {
+    const parts = [];
+    const walk = (node) => {
+      parts.push(`${node.role} ${node.name}`);
+      (node.children ?? []).forEach(walk);
+    };
+    walk(await page.accessibility.snapshot({ interestingOnly: false }));
+    for (const part of ["heading Tic-tac-toe", "group Keypad", "button Backspace", "button Enter", "status "]) {
+      assert.ok(parts.includes(part), `the accessibility tree has no ${part}: ${parts.join(", ")}`);
+    }
+    const heard = (said) =>
+      page.waitForFunction((t) => document.querySelector(".live-region").textContent.includes(t), { timeout: BOUND }, said);
+    await heard(text("prompt", "X").trim());
+    // One answer at a time, as a player hears them: O takes 1, 2 and 4, X takes 9, 3 and 7 and wins.
+    const moves = ["1", "9", "2", "3", "4"].map((cell, i) => [cell, text("prompt", i % 2 === 0 ? "X" : "O")]);
+    for (const [typed, said] of [["12", text("range")], ["5", text("prompt", "O")], ["5", text("taken")], ...moves,
+      ["7", text("win", "X")]]) {
+      await type(page, `${typed}\n`);
+      await heard(said.split("\n").find((line) => line.trim() !== "").trim());
+    }
+  }));
+
+// The contrast of two CSS colours, as WCAG 2.1 reckons it.
+function contrast(first, second) {
+  const luminance = (colour) => {
+    const [r, g, b] = colour.match(/\d+(\.\d+)?/g).slice(0, 3).map((c) => {
+      const s = Number(c) / 255;
+      return s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [light, dark] = [luminance(first), luminance(second)].sort((a, b) => b - a);
+  return (light + 0.05) / (dark + 0.05);
+}
+
+test("the page and the terminal follow the colour scheme, with text at 4.5:1 and controls at 3:1", async () => {
+  const backgrounds = [];
+  for (const scheme of ["dark", "light"]) {
+    await withPage({ scheme }, async (page) => {
+      const colours = await page.evaluate(() => {
+        const style = (selector) => getComputedStyle(document.querySelector(selector));
+        return {
+          page: style("body").backgroundColor,
+          text: style("body").color,
+          border: style("#keypad button").borderTopColor,
+          terminal: style(".xterm-scrollable-element").backgroundColor,
+          terminalText: style(".xterm-rows").color,
+        };
+      });
+      assert.ok(contrast(colours.text, colours.page) >= 4.5, `${scheme}: the page's text ${JSON.stringify(colours)}`);
+      assert.ok(contrast(colours.border, colours.page) >= 3, `${scheme}: the keys' borders ${JSON.stringify(colours)}`);
+      assert.ok(contrast(colours.terminalText, colours.terminal) >= 4.5, `${scheme}: the terminal ${JSON.stringify(colours)}`);
+      backgrounds.push(colours.page, colours.terminal);
+    });
+  }
+  assert.notEqual(backgrounds[0], backgrounds[2], "the page ignores the colour scheme");
+  assert.notEqual(backgrounds[1], backgrounds[3], "the terminal ignores the colour scheme");
 });
