@@ -13,17 +13,22 @@
 
   // The game's farewell, after which it waits for Enter before it ends.
   const FAREWELL = "Thank you for playing!";
-  // The terminal's colours in the page's two schemes: text at least 4.5:1 on its background.
-  const THEMES = {
-    dark: { background: "#1e1e1e", foreground: "#dddddd", cursor: "#dddddd", selectionBackground: "#5a5a5a" },
-    light: { background: "#ffffff", foreground: "#1a1a1a", cursor: "#1a1a1a", selectionBackground: "#b4d5fe" },
-  };
 
   const place = document.getElementById("terminal");
   const status = document.getElementById("status");
   const newGame = document.getElementById("new-game");
+  const decoder = new TextDecoder();
+  // The terminal's colours, as style.css gives them for the scheme in use.
   const light = window.matchMedia("(prefers-color-scheme: light)");
-  const theme = () => THEMES[light.matches ? "light" : "dark"];
+  const theme = () => {
+    const colour = (name) => getComputedStyle(document.documentElement).getPropertyValue(name).trim();
+    return {
+      background: colour("--terminal"),
+      foreground: colour("--terminal-text"),
+      cursor: colour("--terminal-text"),
+      selectionBackground: colour("--selection"),
+    };
+  };
 
   // The largest font, up to 16 pixels, at which every column fits across the page.
   const fontSize = () => Math.max(6, Math.min(16, Math.floor(place.clientWidth / (COLUMNS * CHARACTER_WIDTH))));
@@ -91,7 +96,7 @@
         input: game,
         output: (fd, bytes) => {
           terminal.write(bytes);
-          if (new TextDecoder().decode(bytes).includes(FAREWELL)) {
+          if (decoder.decode(bytes).includes(FAREWELL)) {
             status.textContent = "Press Enter to close this game.";
           }
         },
