@@ -36,6 +36,9 @@ function recordGames() {
     const wasi = imports.wasi_snapshot_preview1;
     const write = wasi.fd_write;
     wasi.fd_write = (fd, iovs, count, written) => {
+      if (window.failWrites) {
+        throw new Error("a write that fails for the test");
+      }
       const view = new DataView(memory.buffer);
       for (let i = 0; fd === 1 && i < count; i++) {
         const bytes = new Uint8Array(memory.buffer, view.getUint32(iovs + 8 * i, true), view.getUint32(iovs + 8 * i + 4, true));
@@ -388,4 +391,55 @@ test("the page and the terminal follow the colour scheme, with text at 4.5:1 and
   }
   assert.notEqual(backgrounds[0], backgrounds[2], "the page ignores the colour scheme");
   assert.notEqual(backgrounds[1], backgrounds[3], "the terminal ignores the colour scheme");
+});
+
+test("control characters echo as ^A and reach the game; Backspace takes back both columns", () =>
+  withPage({}, async (page) => {
+    await type(page, "5\x01");
+    assert.ok(await showsRow(page, (row) => row.endsWith("(0 to quit): 5^A")), "Ctrl+A is not shown as ^A");
+    await page.keyboard.press("Backspace");
+    assert.ok(await showsRow(page, (row) => row.endsWith("(0 to quit): 5")), "Backspace did not erase the ^A");
+    await type(page, "\n\x01\n");
+    await waitsFor(page, text("farewell"));
+    assert.equal(await gameOutput(page), transcript("lone-sign-on-second-turn"), "^A reached the game as a letter");
+  }));
+
+test("cursor and function keys put nothing on the line", () =>
+  withPage({}, async (page) => {
+    for (const key of ["ArrowLeft", "ArrowUp", "ArrowDown", "Home", "End", "F1", "PageUp", "Delete"]) {
+      await page.keyboard.press(key);
+    }
+    await type(page, "5\n");
+    await waitsFor(page, text("prompt", "O"));
+  }));
+
+test("a line of 2000 characters reaches the game whole", () =>
+  withPage({}, async (page) => {
+    await paste(page, `${" ".repeat(1995)}5\n`);
+    await waitsFor(page, text("prompt", "O"));
+    await paste(page, `${"0".repeat(1999)}\n`);
+    await waitsFor(page, text("farewell"));
+  }));
+
+test("the font is fitted again when the window changes size", () =>
+  withPage({ width: 1024, height: 768 }, async (page) => {
+    const font = () => page.$eval(".xterm-rows", (rows) => parseFloat(getComputedStyle(rows).fontSize));
+    const wide = await font();
+    await page.setViewport({ width: 400, height: 768 });
+    await page.waitForFunction((before) => parseFloat(getComputedStyle(document.querySelector(".xterm-rows")).fontSize) < before,
+      { timeout: BOUND }, wide);
+    const right = await page.$eval(".xterm-screen", (screen) => screen.getBoundingClientRect().right);
+    assert.ok(right <= 400, `the terminal ends at ${right} px in a window 400 px wide`);
+  }));
+
+test("a game that stops on an error says so, and offers another", async () => {
+  const { page, problems } = await open();
+  await page.evaluate(() => {
+    window.failWrites = true;
+  });
+  await type(page, "5\n");
+  await ended(page);
+  assert.equal(await statusText(page), "The game stopped on an error. Press Enter or New game to play again.");
+  assert.ok(problems.some((problem) => problem.includes("a write that fails for the test")), problems.join("\n"));
+  await page.close();
 });
