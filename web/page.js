@@ -3,13 +3,22 @@
 /* global Terminal, WasiHost, LineInput, tictactoeModule */
 
 (() => {
-  // Wide enough for the longest line, the prompt, with an answer of up to five characters.
-  const COLUMNS = 64;
-  // Tall enough for the longest screen, a turn with four messages and the farewell, so that
-  // no transcript scrolls.
-  const ROWS = 32;
-  // A monospace character is about this much of its font size wide.
-  const CHARACTER_WIDTH = 0.62;
+  // The board is 25 columns wide, a tab and 17 characters: the terminal is never narrower. The
+  // longest line, the prompt with an answer of up to five characters, is 64: it is never wider.
+  const BOARD_COLUMNS = 25;
+  const LONGEST_LINE = 64;
+  // The first screen: an empty line, the title (55 columns), an empty line, the board's eleven,
+  // an empty line and the prompt; the title and the prompt wrap where the terminal is narrower.
+  // The longest screen, a turn with four messages and the farewell, takes 32 rows; a window
+  // with room for fewer scrolls the terminal as it grows.
+  const TITLE_COLUMNS = 55;
+  const OTHER_FIRST_ROWS = 14;
+  const MOST_ROWS = 32;
+  // The font in CSS pixels: the largest up to 16 at which at least 36 columns fit and the
+  // first screen fits the window's height, never under 12.
+  const LARGEST_FONT = 16;
+  const SMALLEST_FONT = 12;
+  const COLUMNS_AT_LEAST = 36;
 
   // The game's farewell, after which it waits for Enter before it ends.
   const FAREWELL = "Thank you for playing!";
@@ -30,25 +39,58 @@
     };
   };
 
-  // The largest font, up to 16 pixels, at which every column fits across the page.
-  const fontSize = () => Math.max(6, Math.min(16, Math.floor(place.clientWidth / (COLUMNS * CHARACTER_WIDTH))));
-
   // In screen-reader mode the terminal keeps its rows in the accessibility tree and announces
   // each new line the game writes.
   const terminal = new Terminal({
-    cols: COLUMNS,
-    rows: ROWS,
+    cols: LONGEST_LINE,
+    rows: MOST_ROWS,
     convertEol: true,
-    fontSize: fontSize(),
     screenReaderMode: true,
     theme: theme(),
   });
   terminal.open(place);
   // Typing goes through this hidden field; a phone must not raise its keyboard over the keypad.
   place.querySelector(".xterm-helper-textarea").setAttribute("inputmode", "none");
-  window.addEventListener("resize", () => {
-    terminal.options.fontSize = fontSize();
-  });
+
+  // The size of one character of the terminal's font at a given size, measured.
+  const measure = document.createElement("span");
+  measure.setAttribute("aria-hidden", "true");
+  measure.style.cssText = "position: absolute; visibility: hidden; white-space: pre";
+  measure.textContent = "W".repeat(32);
+  document.body.append(measure);
+  const cell = (size) => {
+    measure.style.font = `${size}px ${terminal.options.fontFamily}`;
+    const box = measure.getBoundingClientRect();
+    return { width: box.width / 32, height: box.height };
+  };
+
+  // Fits the terminal to the window: the font, as many columns as fit, and as many rows as the
+  // window has room for, never fewer than the first screen needs.
+  const side = document.getElementById("side");
+  const landscape = window.matchMedia("(orientation: landscape)");
+  function fit() {
+    const width = place.clientWidth;
+    const below = landscape.matches ? 0 : side.getBoundingClientRect().height + 8;
+    const room = window.innerHeight - (place.getBoundingClientRect().top + window.scrollY) - below - 8;
+    let size = LARGEST_FONT + 1;
+    let cols;
+    let rowHeight;
+    let firstScreen;
+    do {
+      size -= 1;
+      const character = cell(size);
+      cols = Math.max(BOARD_COLUMNS, Math.min(LONGEST_LINE, Math.floor(width / character.width)));
+      rowHeight = character.height;
+      firstScreen = OTHER_FIRST_ROWS + Math.ceil(TITLE_COLUMNS / cols) + Math.ceil(LONGEST_LINE / cols);
+    } while (size > SMALLEST_FONT && (cols < COLUMNS_AT_LEAST || firstScreen * rowHeight > room));
+    terminal.options.fontSize = size;
+    terminal.resize(cols, Math.max(firstScreen, Math.min(MOST_ROWS, Math.floor(room / rowHeight))));
+  }
+  // Again whenever the window or the terminal's room changes: a rotation, a zoom, a page laid
+  // out anew once a phone has applied its viewport.
+  fit();
+  window.addEventListener("resize", fit);
+  new ResizeObserver(fit).observe(document.getElementById("play"));
   light.addEventListener("change", () => {
     terminal.options.theme = theme();
   });

@@ -85,9 +85,9 @@ after(async () => {
 });
 
 // Opens the page at url, index.html of the site by default; each problem it has is kept.
-async function open({ url = origin, width = 1024, height = 768, scheme = "dark" } = {}) {
+async function open({ url = origin, width = 1024, height = 768, scheme = "dark", touch = false } = {}) {
   const page = await browser.newPage();
-  await page.setViewport({ width, height });
+  await page.setViewport({ width, height, hasTouch: touch, isMobile: touch });
   await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
   const problems = [];
   const base = url.replace(/index\.html$/, "");
@@ -175,6 +175,9 @@ function expand(line) {
   return shown.trimEnd();
 }
 
+// The fresh board's lines, as the terminal shows them.
+const freshBoard = () => lastBoard(transcript("quit-at-once")).slice(3, 14);
+
 // The last screen's head and board, as the terminal should show them on its first rows.
 function lastBoard(output) {
   return output.slice(output.lastIndexOf(CLEAR) + CLEAR.length).split("\n").slice(0, 14).map(expand);
@@ -256,18 +259,47 @@ test("the keypad types into the game", () =>
     assert.equal(await gameOutput(page), transcript("white-space-skipped"));
   }));
 
-test("no line wraps, and on a screen 360 pixels wide the board needs no sideways scrolling", async () => {
-  for (const [width, height] of [[1024, 768], [360, 740]]) {
-    await withPage({ width, height }, async (page) => {
-      await type(page, "12345");
+test("on phones, tablets and desktops, the first screen and every key are in the window, in legible text", async () => {
+  const board = freshBoard();
+  for (const [width, height, touch] of [[360, 640, true], [320, 568, true], [740, 360, true], [640, 360, true],
+    [768, 1024, true], [1280, 800, false], [640, 400, false], [1024, 768, false]]) {
+    await withPage({ width, height, touch }, async (page) => {
+      const size = `${width}x${height}`;
+      const layout = await page.evaluate(() => {
+        const box = (element) => element.getBoundingClientRect().toJSON();
+        return {
+          font: parseFloat(getComputedStyle(document.querySelector(".xterm-rows")).fontSize),
+          rows: [...document.querySelectorAll(".xterm-rows > div")].map((row) => ({
+            text: row.textContent.replace(/\u00a0/g, " "),
+            box: box(row),
+          })),
+          keys: [...document.querySelectorAll("#keypad button")].map(box),
+          scrollWidth: document.documentElement.scrollWidth,
+        };
+      });
+      assert.ok(layout.font >= (width >= 360 ? 14 : 12), `${size}: the terminal's text is ${layout.font} px`);
+      for (const row of layout.rows.filter((shown) => shown.text.trim() !== "")) {
+        assert.ok(row.box.top >= 0 && row.box.bottom <= height, `${size}: "${row.text}" is outside the window`);
+      }
+      const texts = layout.rows.map((row) => row.text.trimEnd());
+      for (const line of board) {
+        assert.ok(texts.includes(line), `${size}: the board's line "${line}" is not on one row`);
+      }
+      // The prompt, on one row where the terminal is wide enough, wrapped over several elsewhere.
       const prompt = text("prompt", "X").trim();
-      assert.ok(await showsRow(page, (row) => row.includes(`${prompt} 12345`)), `${width} px: the prompt and answer on one line`);
-      const right = await page.$eval(".xterm-screen", (screen) => screen.getBoundingClientRect().right);
-      assert.ok(right <= width, `${width} px: the terminal ends at ${right} px`);
-      assert.ok(await page.evaluate((w) => document.documentElement.scrollWidth <= w, width), `${width} px: the page scrolls sideways`);
+      assert.ok(layout.rows.map((row) => row.text).join("").includes(prompt), `${size}: the prompt is not shown whole`);
+      if (width >= 1024) {
+        assert.ok(texts.includes(` ${prompt}`), `${size}: the prompt wraps`);
+      }
+      for (const key of layout.keys) {
+        assert.ok(key.left >= 0 && key.right <= width && key.top >= 0 && key.bottom <= height, `${size}: a key is outside the window`);
+        assert.ok(key.width >= 44 && key.height >= 44, `${size}: a key is ${key.width}x${key.height}`);
+      }
+      assert.ok(layout.scrollWidth <= width, `${size}: the page scrolls sideways`);
     });
   }
 });
+
 
 // Waits for the game's output to end with text, within the bound.
 const waitsFor = (page, text, index = 0) =>
@@ -285,7 +317,7 @@ test("the keypad types as keys do, Backspace and Enter included, opens no on-scr
     for (const key of ["4", "Backspace", "5"]) {
       await tap(key);
     }
-    assert.ok(await showsRow(page, (row) => row.endsWith("(0 to quit): 5")), "the 4 is not erased, or the 5 not shown");
+    assert.ok(await showsRow(page, (row) => row.endsWith("quit): 5")), "the 4 is not erased, or the 5 not shown");
     await tap("Enter");
     await waitsFor(page, text("prompt", "O"));
     await tap("0");
@@ -425,11 +457,12 @@ test("the font is fitted again when the window changes size", () =>
   withPage({ width: 1024, height: 768 }, async (page) => {
     const font = () => page.$eval(".xterm-rows", (rows) => parseFloat(getComputedStyle(rows).fontSize));
     const wide = await font();
-    await page.setViewport({ width: 400, height: 768 });
+    await page.setViewport({ width: 320, height: 568 });
     await page.waitForFunction((before) => parseFloat(getComputedStyle(document.querySelector(".xterm-rows")).fontSize) < before,
       { timeout: BOUND }, wide);
     const right = await page.$eval(".xterm-screen", (screen) => screen.getBoundingClientRect().right);
-    assert.ok(right <= 400, `the terminal ends at ${right} px in a window 400 px wide`);
+    assert.ok(right <= 320, `the terminal ends at ${right} px in a window 320 px wide`);
+    assert.ok((await rows(page)).includes(freshBoard()[3]), "the board does not fit the narrower terminal");
   }));
 
 test("a game that stops on an error says so, and offers another", async () => {
