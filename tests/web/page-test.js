@@ -1,82 +1,56 @@
-// The page in a real browser, Debian's Chromium without a window: every transcript typed key
-// by key, from a local server and from the disk, and the page's own keys, buttons and limits.
+// The page in a real browser without a window, Debian's Chromium or Firefox ESR (TICTACTOE_BROWSER=
+// firefox) through puppeteer-core: every transcript typed key by key, from a local server and
+// from the disk, and a game from the keypad; in Chromium also the page's own keys, buttons,
+// layout, accessibility and colours, which need its emulation of touch and colour schemes.
 // The game's bytes are seen by wrapping fd_write in the imports that the page hands to
 // WebAssembly; they must equal the terminal transcript, the page's terminal turning LF into
 // CR LF itself.
-//   node page-test.js SITE_DIR CASES_DIR     (puppeteer-core on NODE_PATH)
+//   [TICTACTOE_BROWSER=firefox] node page-test.js SITE_DIR CASES_DIR     (puppeteer-core on NODE_PATH)
 "use strict";
 
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
-const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
 const { pathToFileURL } = require("node:url");
 const puppeteer = require("puppeteer-core");
 
 const [site, cases] = process.argv.slice(2).map((dir) => path.resolve(dir));
-const compose = path.join(__dirname, "..", "e2e", "compose.py");
-const text = (...name) => execFileSync("python3", [compose, "--text", ...name], { encoding: "latin1" });
-const transcript = (name) => fs.readFileSync(path.join(cases, `${name}.tty.out`), "latin1");
-const input = (name) => fs.readFileSync(path.join(cases, `${name}.in`), "latin1");
-const CLEAR = "\x1b[H\x1b[2J\x1b[3J";
-const BOUND = 10000; // milliseconds for anything the page should do at once
+// The engine: chromium, or firefox, which plays the transcripts and the keypad; the layout,
+// touch, keyboard, screen-reader and colour cases need Chromium's emulation.
+const engine = process.env.TICTACTOE_BROWSER ?? "chromium";
+const chromiumOnly = { skip: engine !== "chromium" && "needs Chromium's emulation" };
+const { BOUND, cases: caseFiles, lastBoard, recordGames, rowsShowing, serve, text } = require("./common.js");
+const { caseNames, input, transcript } = caseFiles(cases);
 
-// Runs in the page before its scripts: every module instantiated is a game, whose writes to
-// standard output are kept in window.games.
-function recordGames() {
-  const instantiate = WebAssembly.instantiate;
-  window.games = [];
-  WebAssembly.instantiate = async function (source, imports) {
-    const game = { output: "" };
-    window.games.push(game);
-    let memory = null;
-    const wasi = imports.wasi_snapshot_preview1;
-    const write = wasi.fd_write;
-    wasi.fd_write = (fd, iovs, count, written) => {
-      if (window.failWrites) {
-        throw new Error("a write that fails for the test");
-      }
-      const view = new DataView(memory.buffer);
-      for (let i = 0; fd === 1 && i < count; i++) {
-        const bytes = new Uint8Array(memory.buffer, view.getUint32(iovs + 8 * i, true), view.getUint32(iovs + 8 * i + 4, true));
-        game.output += String.fromCharCode(...bytes);
-      }
-      return write(fd, iovs, count, written);
-    };
-    const result = await instantiate.call(this, source, imports);
-    memory = (result.instance ?? result).exports.memory;
-    return result;
-  };
-}
 
 let browser;
 let server;
 let origin;
 
 before(async () => {
-  server = http.createServer((request, response) => {
-    const file = path.join(site, decodeURIComponent(new URL(request.url, origin).pathname).replace(/\/$/, "/index.html"));
-    const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
-    if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "application/octet-stream" });
-    response.end(fs.readFileSync(file));
-  });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  origin = `http://127.0.0.1:${server.address().port}/`;
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), "tictactoe-chromium-")),
-    // No sandbox for root; nothing that reaches for a network this machine may not have.
-    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync"],
-  });
+  ({ server, origin } = await serve(site));
+  browser = await puppeteer.launch(
+    engine === "firefox"
+      ? {
+          browser: "firefox",
+          executablePath: process.env.FIREFOX ?? "/usr/lib/firefox-esr/firefox-esr",
+          headless: true,
+          userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), "tictactoe-firefox-")),
+          // Nothing that reaches for a network this machine may not have.
+          extraPrefsFirefox: { "app.update.enabled": false, "network.captive-portal-service.enabled": false,
+            "browser.safebrowsing.malware.enabled": false, "browser.safebrowsing.phishing.enabled": false },
+        }
+      : {
+          executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+          headless: true,
+          userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), "tictactoe-chromium-")),
+          // No sandbox for root; nothing that reaches for a network this machine may not have.
+          args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+            "--disable-component-update", "--disable-sync"],
+        },
+  );
 });
 
 after(async () => {
@@ -88,7 +62,9 @@ after(async () => {
 async function open({ url = origin, width = 1024, height = 768, scheme = "dark", touch = false } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width, height, hasTouch: touch, isMobile: touch });
-  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+  if (engine === "chromium") {
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+  }
   const problems = [];
   const base = url.replace(/index\.html$/, "");
   page.on("console", (message) => message.type() === "error" && problems.push(`console: ${message.text()}`));
@@ -166,32 +142,20 @@ async function endInput(page) {
   await ended(page);
 }
 
-// A line as a terminal shows it: tabs to the next multiple of eight columns.
-function expand(line) {
-  let shown = "";
-  for (const character of line) {
-    shown += character === "\t" ? " ".repeat(8 - (shown.length % 8)) : character;
-  }
-  return shown.trimEnd();
-}
 
 // The fresh board's lines, as the terminal shows them.
 const freshBoard = () => lastBoard(transcript("quit-at-once")).slice(3, 14);
 
-// The last screen's head and board, as the terminal should show them on its first rows.
-function lastBoard(output) {
-  return output.slice(output.lastIndexOf(CLEAR) + CLEAR.length).split("\n").slice(0, 14).map(expand);
-}
 
 const playsEveryCase = (url) =>
   withPage({ url }, async (page) => {
-    for (const name of fs.readdirSync(cases).filter((file) => file.endsWith(".in")).map((file) => file.slice(0, -3))) {
+    for (const name of caseNames) {
       const games = await page.evaluate(() => window.games.length);
       await type(page, input(name));
       await endInput(page);
       const output = await gameOutput(page, games - 1);
       assert.equal(output, transcript(name), `${name}: the game's output`);
-      assert.deepEqual((await rows(page)).slice(0, 14), lastBoard(output), `${name}: the board on the page`);
+      assert.deepEqual(await rowsShowing(() => rows(page), lastBoard(output)), lastBoard(output), `${name}: the board on the page`);
       await page.click("#new-game");
       await page.waitForFunction((n) => window.games.length === n + 1 && window.games[n].output.includes(": "), { timeout: BOUND }, games);
       await page.focus(".xterm-helper-textarea");
@@ -203,7 +167,7 @@ test("every transcript, typed into the page from a server", () => playsEveryCase
 test("every transcript, typed into the page opened from the disk", () =>
   playsEveryCase(pathToFileURL(path.join(site, "index.html")).href));
 
-test("Backspace erases the last character typed, and nothing on an empty line", () =>
+test("Backspace erases the last character typed, and nothing on an empty line", chromiumOnly, () =>
   withPage({}, async (page) => {
     await page.keyboard.press("Backspace");
     await type(page, "4");
@@ -213,14 +177,14 @@ test("Backspace erases the last character typed, and nothing on an empty line", 
     assert.equal(await gameOutput(page), transcript("lone-sign-on-second-turn"));
   }));
 
-test("a pasted text is typed in as it stands, answering prompt after prompt", () =>
+test("a pasted text is typed in as it stands, answering prompt after prompt", chromiumOnly, () =>
   withPage({}, async (page) => {
     await paste(page, input("win-on-top-row"));
     await ended(page);
     assert.equal(await gameOutput(page), transcript("win-on-top-row"));
   }));
 
-test("Ctrl-C ends the game as an interrupt does, with no farewell", () =>
+test("Ctrl-C ends the game as an interrupt does, with no farewell", chromiumOnly, () =>
   withPage({}, async (page) => {
     await type(page, "12\n");
     await page.waitForFunction((range) => window.games[0].output.endsWith(range), { timeout: BOUND }, text("range"));
@@ -232,7 +196,7 @@ test("Ctrl-C ends the game as an interrupt does, with no farewell", () =>
     assert.ok(await showsRow(page, (row) => row.endsWith("^C")), "^C is shown where it was typed");
   }));
 
-test("a new game starts a fresh module, from the button or with Enter", () =>
+test("a new game starts a fresh module, from the button or with Enter", chromiumOnly, () =>
   withPage({}, async (page) => {
     await type(page, "5\n");
     await type(page, "0\n");
@@ -259,7 +223,7 @@ test("the keypad types into the game", () =>
     assert.equal(await gameOutput(page), transcript("white-space-skipped"));
   }));
 
-test("on phones, tablets and desktops, the first screen and every key are in the window, in legible text", async () => {
+test("on phones, tablets and desktops, the first screen and every key are in the window, in legible text", chromiumOnly, async () => {
   const board = freshBoard();
   for (const [width, height, touch] of [[360, 640, true], [320, 568, true], [740, 360, true], [640, 360, true],
     [768, 1024, true], [1280, 800, false], [640, 400, false], [1024, 768, false]]) {
@@ -308,7 +272,7 @@ const statusText = (page) => page.$eval("#status", (status) => status.textConten
 const focused = (page) => page.evaluate(() => document.activeElement.className || document.activeElement.tagName);
 const keypadTop = (page) => page.$eval("#keypad", (keypad) => keypad.getBoundingClientRect().top);
 
-test("the keypad types as keys do, Backspace and Enter included, opens no on-screen keyboard, and stays put", () =>
+test("the keypad types as keys do, Backspace and Enter included, opens no on-screen keyboard, and stays put", chromiumOnly, () =>
   withPage({ width: 360, height: 740 }, async (page) => {
     assert.equal(await page.$eval('#keypad [data-key="Backspace"]', (key) => key.getAttribute("aria-label")), "Backspace");
     assert.equal(await page.$eval(".xterm-helper-textarea", (area) => area.getAttribute("inputmode")), "none");
@@ -331,7 +295,7 @@ test("the keypad types as keys do, Backspace and Enter included, opens no on-scr
     assert.equal(await keypadTop(page), top, "the keypad moved when the game ended");
   }));
 
-test("Tab and Shift+Tab leave the terminal and come back; a click elsewhere gives the typing back", () =>
+test("Tab and Shift+Tab leave the terminal and come back; a click elsewhere gives the typing back", chromiumOnly, () =>
   withPage({}, async (page) => {
     await page.keyboard.press("Tab");
     assert.equal(await page.evaluate(() => document.activeElement.tagName), "BUTTON");
@@ -346,7 +310,7 @@ test("Tab and Shift+Tab leave the terminal and come back; a click elsewhere give
     await waitsFor(page, text("prompt", "O"));
   }));
 
-test("Ctrl+V pastes rather than typing a control character; Ctrl+C over a selection copies", () =>
+test("Ctrl+V pastes rather than typing a control character; Ctrl+C over a selection copies", chromiumOnly, () =>
   withPage({}, async (page) => {
     await control(page, "KeyV");
     await type(page, "5\n");
@@ -365,7 +329,7 @@ test("Ctrl+V pastes rather than typing a control character; Ctrl+C over a select
     assert.equal(await statusText(page), "Press Enter to close this game.", "Ctrl+C over a selection interrupted the game");
   }));
 
-test("a screen reader finds the page's parts by name and hears each new line the game writes", () =>
+test("a screen reader finds the page's parts by name and hears each new line the game writes", chromiumOnly, () =>
   withPage({}, async (page) => {
     const parts = [];
     const walk = (node) => {
@@ -401,7 +365,7 @@ function contrast(first, second) {
   return (light + 0.05) / (dark + 0.05);
 }
 
-test("the page and the terminal follow the colour scheme, with text at 4.5:1 and controls at 3:1", async () => {
+test("the page and the terminal follow the colour scheme, with text at 4.5:1 and controls at 3:1", chromiumOnly, async () => {
   const backgrounds = [];
   for (const scheme of ["dark", "light"]) {
     await withPage({ scheme }, async (page) => {
@@ -425,7 +389,7 @@ test("the page and the terminal follow the colour scheme, with text at 4.5:1 and
   assert.notEqual(backgrounds[1], backgrounds[3], "the terminal ignores the colour scheme");
 });
 
-test("control characters echo as ^A and reach the game; Backspace takes back both columns", () =>
+test("control characters echo as ^A and reach the game; Backspace takes back both columns", chromiumOnly, () =>
   withPage({}, async (page) => {
     await type(page, "5\x01");
     assert.ok(await showsRow(page, (row) => row.endsWith("(0 to quit): 5^A")), "Ctrl+A is not shown as ^A");
@@ -436,7 +400,7 @@ test("control characters echo as ^A and reach the game; Backspace takes back bot
     assert.equal(await gameOutput(page), transcript("lone-sign-on-second-turn"), "^A reached the game as a letter");
   }));
 
-test("cursor and function keys put nothing on the line", () =>
+test("cursor and function keys put nothing on the line", chromiumOnly, () =>
   withPage({}, async (page) => {
     for (const key of ["ArrowLeft", "ArrowUp", "ArrowDown", "Home", "End", "F1", "PageUp", "Delete"]) {
       await page.keyboard.press(key);
@@ -445,7 +409,7 @@ test("cursor and function keys put nothing on the line", () =>
     await waitsFor(page, text("prompt", "O"));
   }));
 
-test("a line of 2000 characters reaches the game whole", () =>
+test("a line of 2000 characters reaches the game whole", chromiumOnly, () =>
   withPage({}, async (page) => {
     await paste(page, `${" ".repeat(1995)}5\n`);
     await waitsFor(page, text("prompt", "O"));
@@ -453,7 +417,7 @@ test("a line of 2000 characters reaches the game whole", () =>
     await waitsFor(page, text("farewell"));
   }));
 
-test("the font is fitted again when the window changes size", () =>
+test("the font is fitted again when the window changes size", chromiumOnly, () =>
   withPage({ width: 1024, height: 768 }, async (page) => {
     const font = () => page.$eval(".xterm-rows", (rows) => parseFloat(getComputedStyle(rows).fontSize));
     const wide = await font();
@@ -465,7 +429,7 @@ test("the font is fitted again when the window changes size", () =>
     assert.ok((await rows(page)).includes(freshBoard()[3]), "the board does not fit the narrower terminal");
   }));
 
-test("a game that stops on an error says so, and offers another", async () => {
+test("a game that stops on an error says so, and offers another", chromiumOnly, async () => {
   const { page, problems } = await open();
   await page.evaluate(() => {
     window.failWrites = true;

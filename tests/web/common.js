@@ -1,0 +1,100 @@
+// What the page tests in each browser engine share: the cases, the game's texts, a recorder
+// of the games' output to run in the page before its scripts, a local server for the site, and
+// the board as the terminal should show it.
+"use strict";
+
+const { execFileSync } = require("node:child_process");
+const fs = require("node:fs");
+const http = require("node:http");
+const path = require("node:path");
+
+const compose = path.join(__dirname, "..", "e2e", "compose.py");
+const text = (...name) => execFileSync("python3", [compose, "--text", ...name], { encoding: "latin1" });
+const CLEAR = "\x1b[H\x1b[2J\x1b[3J";
+const BOUND = 10000; // milliseconds for anything the page should do at once
+
+// The end-to-end cases in DIR: their names, inputs and terminal transcripts.
+function cases(dir) {
+  return {
+    caseNames: fs.readdirSync(dir).filter((file) => file.endsWith(".in")).map((file) => file.slice(0, -3)),
+    input: (name) => fs.readFileSync(path.join(dir, `${name}.in`), "latin1"),
+    transcript: (name) => fs.readFileSync(path.join(dir, `${name}.tty.out`), "latin1"),
+  };
+}
+
+// Runs in the page before its scripts: every module instantiated is a game, whose writes to
+// standard output are kept in window.games.
+function recordGames() {
+  const instantiate = WebAssembly.instantiate;
+  window.games = [];
+  WebAssembly.instantiate = async function (source, imports) {
+    const game = { output: "" };
+    window.games.push(game);
+    let memory = null;
+    const wasi = imports.wasi_snapshot_preview1;
+    const write = wasi.fd_write;
+    wasi.fd_write = (fd, iovs, count, written) => {
+      if (window.failWrites) {
+        throw new Error("a write that fails for the test");
+      }
+      const view = new DataView(memory.buffer);
+      for (let i = 0; fd === 1 && i < count; i++) {
+        const bytes = new Uint8Array(memory.buffer, view.getUint32(iovs + 8 * i, true), view.getUint32(iovs + 8 * i + 4, true));
+        game.output += String.fromCharCode(...bytes);
+      }
+      return write(fd, iovs, count, written);
+    };
+    const result = await instantiate.call(this, source, imports);
+    memory = (result.instance ?? result).exports.memory;
+    return result;
+  };
+}
+
+// Serves the site on 127.0.0.1; head, if given, goes first into each page's head.
+async function serve(site, head = "") {
+  let origin;
+  const server = http.createServer((request, response) => {
+    const file = path.join(site, decodeURIComponent(new URL(request.url, origin).pathname).replace(/\/$/, "/index.html"));
+    const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
+    if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "application/octet-stream" });
+    const body = fs.readFileSync(file);
+    response.end(file.endsWith(".html") && head ? body.toString("utf8").replace("<head>", `<head>${head}`) : body);
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  origin = `http://127.0.0.1:${server.address().port}/`;
+  return { server, origin };
+}
+
+// A line as a terminal shows it: tabs to the next multiple of eight columns.
+function expand(line) {
+  let shown = "";
+  for (const character of line) {
+    shown += character === "\t" ? " ".repeat(8 - (shown.length % 8)) : character;
+  }
+  return shown.trimEnd();
+}
+
+// The last screen's head and board, as the terminal should show them on its first rows.
+function lastBoard(output) {
+  return output.slice(output.lastIndexOf(CLEAR) + CLEAR.length).split("\n").slice(0, 14).map(expand);
+}
+
+
+// The rows that shown() gives, once they start with expected (the terminal draws a moment after
+// the game writes), or as they are when the bound runs out.
+async function rowsShowing(shown, expected) {
+  let rows = [];
+  for (const deadline = Date.now() + BOUND; Date.now() < deadline; await new Promise((r) => setTimeout(r, 50))) {
+    rows = (await shown()).slice(0, expected.length);
+    if (JSON.stringify(rows) === JSON.stringify(expected)) {
+      break;
+    }
+  }
+  return rows;
+}
+
+module.exports = { BOUND, CLEAR, cases, expand, lastBoard, recordGames, rowsShowing, serve, text };
