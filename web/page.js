@@ -39,11 +39,43 @@
     };
   };
 
-  // In screen-reader mode the terminal keeps its rows in the accessibility tree and announces
-  // each new line the game writes.
+  // The terminal's font, which xterm.js would choose too.
+  const FONT = "courier-new, courier, monospace";
+  // One character of it, measured once at 100 pixels; other sizes are in proportion.
+  const measure = document.createElement("span");
+  measure.style.cssText = `position: absolute; visibility: hidden; white-space: pre; font: 100px ${FONT}`;
+  measure.textContent = "W".repeat(32);
+  document.body.append(measure);
+  const character = measure.getBoundingClientRect();
+  measure.remove();
+  const cell = (size) => ({ width: (character.width / 32) * (size / 100), height: Math.ceil((character.height * size) / 100) });
+
+  // The terminal's size for the window: the font, as many columns as fit, and as many rows as
+  // the window has room for, never fewer than the first screen needs.
+  const side = document.getElementById("side");
+  const landscape = window.matchMedia("(orientation: landscape)");
+  function fitted() {
+    const width = place.clientWidth;
+    const below = landscape.matches ? 0 : side.getBoundingClientRect().height + 8;
+    const room = window.innerHeight - (place.getBoundingClientRect().top + window.scrollY) - below - 8;
+    let fontSize = LARGEST_FONT + 1;
+    let cols;
+    let rowHeight;
+    let firstScreen;
+    do {
+      fontSize -= 1;
+      ({ height: rowHeight } = cell(fontSize));
+      cols = Math.max(BOARD_COLUMNS, Math.min(LONGEST_LINE, Math.floor(width / cell(fontSize).width)));
+      firstScreen = OTHER_FIRST_ROWS + Math.ceil(TITLE_COLUMNS / cols) + Math.ceil(LONGEST_LINE / cols);
+    } while (fontSize > SMALLEST_FONT && (cols < COLUMNS_AT_LEAST || firstScreen * rowHeight > room));
+    return { fontSize, cols, rows: Math.max(firstScreen, Math.min(MOST_ROWS, Math.floor(room / rowHeight))) };
+  }
+
+  // Made at its fitted size, so that it draws once. In screen-reader mode the terminal keeps its
+  // rows in the accessibility tree and announces each new line the game writes.
   const terminal = new Terminal({
-    cols: LONGEST_LINE,
-    rows: MOST_ROWS,
+    ...fitted(),
+    fontFamily: FONT,
     convertEol: true,
     screenReaderMode: true,
     theme: theme(),
@@ -52,43 +84,13 @@
   // Typing goes through this hidden field; a phone must not raise its keyboard over the keypad.
   place.querySelector(".xterm-helper-textarea").setAttribute("inputmode", "none");
 
-  // The size of one character of the terminal's font at a given size, measured.
-  const measure = document.createElement("span");
-  measure.setAttribute("aria-hidden", "true");
-  measure.style.cssText = "position: absolute; visibility: hidden; white-space: pre";
-  measure.textContent = "W".repeat(32);
-  document.body.append(measure);
-  const cell = (size) => {
-    measure.style.font = `${size}px ${terminal.options.fontFamily}`;
-    const box = measure.getBoundingClientRect();
-    return { width: box.width / 32, height: box.height };
-  };
-
-  // Fits the terminal to the window: the font, as many columns as fit, and as many rows as the
-  // window has room for, never fewer than the first screen needs.
-  const side = document.getElementById("side");
-  const landscape = window.matchMedia("(orientation: landscape)");
+  // Fitted again whenever the window or the terminal's room changes: a rotation, a zoom, a page
+  // laid out anew once a phone has applied its viewport.
   function fit() {
-    const width = place.clientWidth;
-    const below = landscape.matches ? 0 : side.getBoundingClientRect().height + 8;
-    const room = window.innerHeight - (place.getBoundingClientRect().top + window.scrollY) - below - 8;
-    let size = LARGEST_FONT + 1;
-    let cols;
-    let rowHeight;
-    let firstScreen;
-    do {
-      size -= 1;
-      const character = cell(size);
-      cols = Math.max(BOARD_COLUMNS, Math.min(LONGEST_LINE, Math.floor(width / character.width)));
-      rowHeight = character.height;
-      firstScreen = OTHER_FIRST_ROWS + Math.ceil(TITLE_COLUMNS / cols) + Math.ceil(LONGEST_LINE / cols);
-    } while (size > SMALLEST_FONT && (cols < COLUMNS_AT_LEAST || firstScreen * rowHeight > room));
-    terminal.options.fontSize = size;
-    terminal.resize(cols, Math.max(firstScreen, Math.min(MOST_ROWS, Math.floor(room / rowHeight))));
+    const { fontSize, cols, rows } = fitted();
+    terminal.options.fontSize = fontSize;
+    terminal.resize(cols, rows);
   }
-  // Again whenever the window or the terminal's room changes: a rotation, a zoom, a page laid
-  // out anew once a phone has applied its viewport.
-  fit();
   window.addEventListener("resize", fit);
   new ResizeObserver(fit).observe(document.getElementById("play"));
   light.addEventListener("change", () => {
