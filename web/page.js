@@ -64,8 +64,9 @@
     let firstScreen;
     do {
       fontSize -= 1;
-      ({ height: rowHeight } = cell(fontSize));
-      cols = Math.max(BOARD_COLUMNS, Math.min(LONGEST_LINE, Math.floor(width / cell(fontSize).width)));
+      const { width: columnWidth, height } = cell(fontSize);
+      rowHeight = height;
+      cols = Math.max(BOARD_COLUMNS, Math.min(LONGEST_LINE, Math.floor(width / columnWidth)));
       firstScreen = OTHER_FIRST_ROWS + Math.ceil(TITLE_COLUMNS / cols) + Math.ceil(LONGEST_LINE / cols);
     } while (fontSize > SMALLEST_FONT && (cols < COLUMNS_AT_LEAST || firstScreen * rowHeight > room));
     return { fontSize, cols, rows: Math.max(firstScreen, Math.min(MOST_ROWS, Math.floor(room / rowHeight))) };
