@@ -89,6 +89,9 @@ endif()
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # Read-only relocations, bound at start-up, and a stack that cannot run code.
   tictactoe_harden(LINK -Wl,-z,relro,-z,now,-z,noexecstack)
+  # Code in pages of its own, so that no constant or table can be run: the linker's default on
+  # x86-64, not on ARM or RISC-V.
+  tictactoe_harden(LINK -Wl,-z,separate-code)
   # The game at a random address: position-independent code everywhere, and the game linked as
   # a PIE, or static-pie where the C library can relocate itself (rcrt1.o); see Linking.cmake.
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)

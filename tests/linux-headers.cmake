@@ -1,6 +1,6 @@
 # Checks a Linux executable's headers: its machine, how it is linked, and its protections: a
-# random load address, relocations made read-only once bound at start-up (full RELRO), and a
-# stack that cannot run code.
+# random load address, relocations made read-only once bound at start-up (full RELRO), a stack
+# that cannot run code, and code apart from data, so that no constant can be run.
 #
 # -D READELF=path  -D EXE=path  -D MACHINE=name, as readelf names it (AArch64, RISC-V, ...)
 # -D LINKING=static-pie|static|pie
@@ -50,6 +50,38 @@ expect("relocations not made read-only" "\n *GNU_RELRO ")
 expect("no stack flags" "\n *GNU_STACK ")
 refuse("an executable stack" "\n *GNU_STACK [^\n]* RWE ")
 
+# Every section in a segment that can run code is code itself.
+execute_process(COMMAND ${READELF} --wide --sections --segments ${EXE} OUTPUT_VARIABLE layout)
+string(REGEX MATCHALL "\\[ *[0-9]+\\] [^ ]+ +[^ ]+ +[0-9a-f]+ [0-9a-f]+ [0-9a-f]+ [0-9a-f]+ +[A-Za-z]*" sections "${layout}")
+foreach(section ${sections})
+  string(REGEX REPLACE "^\\[ *[0-9]+\\] ([^ ]+) .* ([A-Za-z]*)$" "\\1;\\2" section "${section}")
+  list(GET section 0 name)
+  list(GET section 1 flags)
+  set("flags.${name}" "${flags}")
+endforeach()
+string(REGEX MATCHALL "\n  [A-Za-z_0-9+]+ +0x[0-9a-f]+ 0x[0-9a-f]+ 0x[0-9a-f]+ 0x[0-9a-f]+ 0x[0-9a-f]+ [RWE ]+ 0x"
+       segments "${layout}")
+string(REGEX MATCHALL "\n   [0-9][0-9]     [^\n]*" mapping "${layout}")
+set(index 0)
+set(code_segments 0)
+foreach(segment ${segments})
+  if(segment MATCHES "E 0x$")
+    math(EXPR code_segments "${code_segments} + 1")
+    list(GET mapping ${index} held)
+    string(REGEX REPLACE "^\n   [0-9][0-9] +" "" held "${held}")
+    string(REGEX REPLACE " +" ";" held "${held}")
+    foreach(name ${held})
+      if(NOT "${flags.${name}}" MATCHES "X")
+        string(APPEND failures "${name}, which is not code, can be run\n")
+      endif()
+    endforeach()
+  endif()
+  math(EXPR index "${index} + 1")
+endforeach()
+if(code_segments EQUAL 0)
+  string(APPEND failures "no segment that runs code, or readelf's layout was not read\n")
+endif()
+
 if(FEATURE)
   foreach(object ${OBJECTS})
     execute_process(COMMAND ${READELF} --notes ${object} OUTPUT_VARIABLE notes)
@@ -66,4 +98,4 @@ endif()
 if(failures)
   message(FATAL_ERROR "${EXE}:\n${failures}\n${headers}")
 endif()
-message(STATUS "${EXE}: ${MACHINE}, ${LINKING}, full RELRO, no executable stack")
+message(STATUS "${EXE}: ${MACHINE}, ${LINKING}, full RELRO, no executable stack, code apart from data")
