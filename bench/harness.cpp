@@ -1,6 +1,8 @@
-// Times programs on the same input, runs interleaved so that drifts in the machine's speed
-// fall on all of them alike, and reports each one's median against the first two: a floor,
-// and a replay that makes only the game's own writes and reads.
+// Times programs on the same input, in rounds of one run each, and reports each one's median
+// time and its median ratio, round by round, to the first two: a floor, and a replay that makes
+// only the game's own writes and reads. Each round takes the programs in a new order: what one
+// run leaves behind (freed pages, a busy other core) falls on every program alike, and drifts in
+// the machine's speed fall on both sides of each ratio.
 //   harness pipe|pty RUNS INPUT FLOOR=PROGRAM REPLAY=PROGRAM NAME=PROGRAM...
 // On a pipe the input is a file on standard input and the output is drained from a pipe; on a
 // pseudo-terminal both go through the terminal, as when a person plays.
@@ -12,11 +14,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -95,6 +99,16 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// The program's time over the baseline's, round by round, and their median.
+double medianRatio(const Program& program, const Program& baseline)
+{
+    std::vector<double> ratios;
+    for (std::size_t run = 0; run < program.seconds.size(); ++run) {
+        ratios.push_back(program.seconds[run] / baseline.seconds[run]);
+    }
+    return median(ratios);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -121,18 +135,24 @@ int main(int argc, char** argv)
             runOnce(program, onTerminal, inputPath, input);
         }
     }
+    std::vector<Program*> order;
+    for (auto& program : programs) {
+        order.push_back(&program);
+    }
+    std::mt19937 shuffler(1); // the same orders at each run of the harness
     for (int run = 0; run < runs; ++run) {
-        for (auto& program : programs) {
-            program.seconds.push_back(runOnce(program, onTerminal, inputPath, input));
+        std::shuffle(order.begin(), order.end(), shuffler);
+        for (Program* program : order) {
+            program->seconds.push_back(runOnce(*program, onTerminal, inputPath, input));
         }
     }
     // The first program is the floor, the second the replay of the game's own calls.
-    const double floor = median(programs.front().seconds);
-    const double replay = median(programs.at(1).seconds);
+    const Program& floor = programs.front();
+    const Program& replay = programs.at(1);
     for (const auto& program : programs) {
-        const double time = median(program.seconds);
         std::printf("| %s | %s | %.0f us | %.2f | %.2f | %ld KiB | %.2f |\n", program.name.c_str(),
-                    onTerminal ? "pty" : "pipe", time * 1e6, time / floor, time / replay, program.peakKiB,
+                    onTerminal ? "pty" : "pipe", median(program.seconds) * 1e6, medianRatio(program, floor),
+                    medianRatio(program, replay), program.peakKiB,
                     static_cast<double>(program.peakKiB) / static_cast<double>(programs.front().peakKiB));
     }
     return 0;
