@@ -99,6 +99,10 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   tictactoe_probe(tictactoe_static_pie COMPILE -fPIE LINK -static-pie)
   # Relative relocations packed: a static-pie relocates itself in a few steps, not thousands.
   tictactoe_probe(tictactoe_packed_relocations COMPILE -fPIE LINK -static-pie -Wl,-z,pack-relative-relocs)
+  # A linker that takes a script on top of its own (GNU ld and lld do, gold does not), for the
+  # order in which Linking.cmake packs a static program.
+  set(tictactoe_startup_order ${PROJECT_SOURCE_DIR}/cmake/startup-order.ld)
+  tictactoe_probe(tictactoe_ordered LINK -Wl,-T,${tictactoe_startup_order})
 elseif(WIN32)
   # Address space layout randomisation and data execution prevention, high-entropy on x64.
   tictactoe_harden(LINK -Wl,--dynamicbase,--nxcompat)
