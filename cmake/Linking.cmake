@@ -21,10 +21,10 @@ set(TICTACTOE_WINDOWS_NAME "Windows Vista")
 set(TICTACTOE_WINDOWS_MAJOR 6)
 set(TICTACTOE_WINDOWS_MINOR 0)
 
-# A static program's runtime is a megabyte, of which a game runs a few hundred functions spread
-# through all of it, and each page it first touches is a page fault. cmake/startup-order.ld
-# (written by scripts/startup-order) lists what a game touches, so that the linker packs it into
-# a few pages; a linker that takes no such script (gold) links as before.
+# A static program's runtime is a megabyte of code, of which a game runs a few hundred functions
+# spread through all of it, and each page of it that runs first is a page fault.
+# cmake/startup-order.ld (written by scripts/startup-order) lists the code a game runs, so that
+# the linker packs it into a few pages; a linker that takes no such script (gold) links as before.
 if(NOT (TICTACTOE_STATIC AND CMAKE_SYSTEM_NAME STREQUAL "Linux"))
   set(tictactoe_ordered OFF)
 endif()
