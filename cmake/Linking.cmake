@@ -21,14 +21,6 @@ set(TICTACTOE_WINDOWS_NAME "Windows Vista")
 set(TICTACTOE_WINDOWS_MAJOR 6)
 set(TICTACTOE_WINDOWS_MINOR 0)
 
-# A static program's runtime is a megabyte of code, of which a game runs a few hundred functions
-# spread through all of it, and each page of it that runs first is a page fault.
-# cmake/startup-order.ld (written by scripts/startup-order) lists the code a game runs, so that
-# the linker packs it into a few pages; a linker that takes no such script (gold) links as before.
-if(NOT (TICTACTOE_STATIC AND CMAKE_SYSTEM_NAME STREQUAL "Linux"))
-  set(tictactoe_ordered OFF)
-endif()
-
 # Links TARGET as the options and the platform ask, at a random address wherever it can be:
 # static-pie or static, else a PIE. Apple's linker has no -s.
 function(tictactoe_link target)
@@ -37,10 +29,15 @@ function(tictactoe_link target)
   # and every page less is a page fault less at each start.
   if(TICTACTOE_STATIC AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     target_link_options(${target} PRIVATE -Wl,--gc-sections)
-  endif()
-  if(tictactoe_ordered)
-    target_link_options(${target} PRIVATE -Wl,-T,${tictactoe_startup_order})
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${tictactoe_startup_order})
+    # That is still a megabyte of code, of which a game runs a few hundred functions spread
+    # through all of it, and each page of it that runs first is a page fault.
+    # cmake/startup-order.ld (written by scripts/startup-order) lists the code a game runs, so
+    # that the linker packs it into a few pages; a linker that takes no such script (gold) links
+    # as before.
+    if(tictactoe_ordered)
+      target_link_options(${target} PRIVATE -Wl,-T,${tictactoe_startup_order})
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${tictactoe_startup_order})
+    endif()
   endif()
   if(TICTACTOE_STATIC AND tictactoe_static_pie)
     target_link_options(${target} PRIVATE -static-pie $<$<BOOL:${tictactoe_packed_relocations}>:-Wl,-z,pack-relative-relocs>)
