@@ -153,7 +153,7 @@ int main(int argc, char** argv)
         std::printf("| %s | %s | %.0f us | %.2f | %.2f | %ld KiB | %.2f |\n", program.name.c_str(),
                     onTerminal ? "pty" : "pipe", median(program.seconds) * 1e6, medianRatio(program, floor),
                     medianRatio(program, replay), program.peakKiB,
-                    static_cast<double>(program.peakKiB) / static_cast<double>(programs.front().peakKiB));
+                    static_cast<double>(program.peakKiB) / static_cast<double>(floor.peakKiB));
     }
     return 0;
 }
