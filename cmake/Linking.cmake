@@ -1,19 +1,11 @@
-# How the game is linked: self-contained where that is asked for, stripped in release builds.
+# How the game is linked. By default as the platform links its programs: on Linux a dynamically
+# linked PIE, never stripped, as a distribution builds it and makes its debug symbols from it.
+# The project's own release presets ask for a self-contained program, stripped where it is
+# installed, with its code in the order that a game runs it.
 
-if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
-  set(tictactoe_release ON)
-else()
-  set(tictactoe_release OFF)
-endif()
-
-# A fully static program is built and tested only for Linux and Windows; elsewhere (macOS, the
-# BSDs) the system's C library is meant to be linked dynamically, and is by default.
-if(tictactoe_release AND (CMAKE_SYSTEM_NAME STREQUAL "Linux" OR WIN32))
-  set(tictactoe_static_default ON)
-else()
-  set(tictactoe_static_default OFF)
-endif()
-option(TICTACTOE_STATIC "Link the game statically, so that it needs no runtime libraries" ${tictactoe_static_default})
+option(TICTACTOE_STATIC "Link the game statically (static-pie where the C library can), so that it needs no runtime libraries" OFF)
+option(TICTACTOE_STRIP "Strip the game where it is installed (and so packaged), and a WebAssembly module where it is linked" OFF)
+option(TICTACTOE_STARTUP_ORDER "Pack the code that a game runs together (cmake/startup-order.ld), where the order was made for this target, compiler and C library" OFF)
 
 # The oldest Windows that the program runs on, as its header says: Vista, 6.0, as the threads
 # library that the C++ runtime links calls GetTickCount64.
@@ -21,8 +13,45 @@ set(TICTACTOE_WINDOWS_NAME "Windows Vista")
 set(TICTACTOE_WINDOWS_MAJOR 6)
 set(TICTACTOE_WINDOWS_MINOR 0)
 
+if(TICTACTOE_STATIC AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  # static-pie where the C library can relocate itself (rcrt1.o), with its relative relocations
+  # packed, so that it relocates itself in a few steps, not thousands.
+  tictactoe_probe(tictactoe_static_pie COMPILE -fPIE LINK -static-pie)
+  tictactoe_probe(tictactoe_packed_relocations COMPILE -fPIE LINK -static-pie -Wl,-z,pack-relative-relocs)
+endif()
+
+# The startup order is traced from one toolchain's program, and names that toolchain's sections;
+# its header says which ("Made for: TRIPLET, COMPILER VERSION, glibc VERSION"). Another target,
+# compiler or C library links without it.
+set(tictactoe_startup_order ${PROJECT_SOURCE_DIR}/cmake/startup-order.ld)
+set(tictactoe_ordered OFF)
+if(TICTACTOE_STATIC AND TICTACTOE_STARTUP_ORDER AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  file(STRINGS ${tictactoe_startup_order} made_for REGEX "Made for: ")
+  string(REGEX REPLACE ".*Made for: (.*) \\*/.*" "\\1" made_for "${made_for}")
+  # The C library's version, as its headers give it: "2 36" for glibc 2.36.
+  file(WRITE ${PROJECT_BINARY_DIR}/CMakeFiles/libc-version.cpp "#include <features.h>\n__GLIBC__ __GLIBC_MINOR__\n")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -E -P ${PROJECT_BINARY_DIR}/CMakeFiles/libc-version.cpp
+                  OUTPUT_VARIABLE libc OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(libc MATCHES "^([0-9]+) ([0-9]+)$")
+    set(libc "glibc ${CMAKE_MATCH_1}.${CMAKE_MATCH_2}")
+  else()
+    set(libc "a C library other than glibc")
+  endif()
+  set(TICTACTOE_TOOLCHAIN "${CMAKE_LIBRARY_ARCHITECTURE}, ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}, ${libc}"
+      CACHE INTERNAL "The target, compiler and C library, as the startup order names them")
+  if(NOT made_for STREQUAL TICTACTOE_TOOLCHAIN)
+    message(STATUS "Startup order: not used, as it was made for ${made_for}, and this is ${TICTACTOE_TOOLCHAIN}")
+  else()
+    # A linker that takes a script on top of its own (GNU ld and lld do, gold does not).
+    tictactoe_probe(tictactoe_ordered LINK -Wl,-T,${tictactoe_startup_order})
+    if(NOT tictactoe_ordered)
+      message(STATUS "Startup order: not used, as the linker takes no script on top of its own")
+    endif()
+  endif()
+endif()
+
 # Links TARGET as the options and the platform ask, at a random address wherever it can be:
-# static-pie or static, else a PIE. Apple's linker has no -s.
+# static-pie or static, else a PIE, as CMake links one.
 function(tictactoe_link target)
   # A static program holds only the runtime code and data that it uses: the C++ runtime's
   # archives are built a function or object to a section, so the linker can leave the rest out,
@@ -30,21 +59,18 @@ function(tictactoe_link target)
   if(TICTACTOE_STATIC AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     target_link_options(${target} PRIVATE -Wl,--gc-sections)
     # That is still a megabyte of code, of which a game runs a few hundred functions spread
-    # through all of it, and each page of it that runs first is a page fault.
-    # cmake/startup-order.ld (written by scripts/startup-order) lists the code a game runs, so
-    # that the linker packs it into a few pages; a linker that takes no such script (gold) links
-    # as before.
+    # through all of it, and each page of it that runs first is a page fault: the order packs
+    # them into a few pages.
     if(tictactoe_ordered)
       target_link_options(${target} PRIVATE -Wl,-T,${tictactoe_startup_order})
       set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${tictactoe_startup_order})
     endif()
-  endif()
-  if(TICTACTOE_STATIC AND tictactoe_static_pie)
-    target_link_options(${target} PRIVATE -static-pie $<$<BOOL:${tictactoe_packed_relocations}>:-Wl,-z,pack-relative-relocs>)
-  elseif(TICTACTOE_STATIC)
-    target_link_options(${target} PRIVATE -static)
-  elseif(tictactoe_pie)
-    target_link_options(${target} PRIVATE -pie)
+    # As the link's last words, after CMake's own -fPIE -pie, which would otherwise undo them.
+    if(tictactoe_static_pie)
+      target_link_libraries(${target} PRIVATE -static-pie $<$<BOOL:${tictactoe_packed_relocations}>:-Wl,-z,pack-relative-relocs>)
+    else()
+      target_link_libraries(${target} PRIVATE -static)
+    endif()
   endif()
   # The same program from the same source: no link time in a Windows program's header.
   if(WIN32 AND NOT MSVC)
@@ -54,17 +80,28 @@ function(tictactoe_link target)
       -Wl,--major-subsystem-version,${TICTACTOE_WINDOWS_MAJOR},--minor-subsystem-version,${TICTACTOE_WINDOWS_MINOR}
       -Wl,--major-os-version,${TICTACTOE_WINDOWS_MAJOR},--minor-os-version,${TICTACTOE_WINDOWS_MINOR})
   endif()
-  if(tictactoe_release AND NOT MSVC AND NOT APPLE)
+  # The page embeds the module as linked.
+  if(TICTACTOE_STRIP AND WASI)
     target_link_options(${target} PRIVATE -s)
-  endif()
-  # The toolchains' version notes (.comment) tell a user nothing; the shipped program goes without.
-  if(tictactoe_release AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    add_custom_command(TARGET ${target} POST_BUILD COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
-                                                           $<TARGET_FILE:${target}>)
   endif()
   # What the linker took into the program: scripts/package names each runtime in it, with its
   # notice and where its source is.
   if(CMAKE_SYSTEM_NAME STREQUAL "Linux" OR WIN32)
     target_link_options(${target} PRIVATE -Wl,-Map=${PROJECT_BINARY_DIR}/${target}.map)
+  endif()
+endfunction()
+
+# tictactoe_install_program(TARGET DESTINATION): installs the program; with TICTACTOE_STRIP,
+# without its symbols and the toolchains' version notes (.comment), which tell a user nothing.
+function(tictactoe_install_program target destination)
+  install(TARGETS ${target} RUNTIME DESTINATION ${destination})
+  if(TICTACTOE_STRIP AND NOT WASI)
+    set(strip --strip-all)
+    if(NOT WIN32)
+      list(APPEND strip --remove-section=.comment)
+    endif()
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" ${strip}
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/$<TARGET_FILE_NAME:${target}>\"
+                  COMMAND_ERROR_IS_FATAL ANY)")
   endif()
 endfunction()

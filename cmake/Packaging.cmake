@@ -9,7 +9,8 @@ if(WIN32)
   # The .zip holds the program with its README and notices beside it, for Windows' editors.
   # scripts/package adds LICENSE.txt, the notices of what the link took into the program.
   configure_file(doc/windows-readme.txt.in README.txt @ONLY NEWLINE_STYLE DOS)
-  install(TARGETS tictactoe RUNTIME DESTINATION .)
+  set(tictactoe_bindir .)
+  tictactoe_install_program(tictactoe ${tictactoe_bindir})
   install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(TICTACTOE_SYSTEM windows-x86)
@@ -30,7 +31,8 @@ else()
   string(REGEX MATCH "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]" TICTACTOE_RELEASE_DATE "${release}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS NEWS.md)
   configure_file(doc/tictactoe.6.in tictactoe.6 @ONLY)
-  install(TARGETS tictactoe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(tictactoe_bindir ${CMAKE_INSTALL_BINDIR})
+  tictactoe_install_program(tictactoe ${tictactoe_bindir})
   install(FILES ${PROJECT_BINARY_DIR}/tictactoe.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
   # The machine as the .tar.gz is named for it, as Debian names it, and as RPM does.
@@ -67,6 +69,5 @@ string(JOIN " " TICTACTOE_COMPILE_FLAGS ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${b
 if(CMAKE_POSITION_INDEPENDENT_CODE)
   string(APPEND TICTACTOE_COMPILE_FLAGS " -fPIE")
 endif()
-string(REGEX REPLACE "\\$<\\$<COMPILE_LANGUAGE:CXX>:([^>]*)>" "\\1" TICTACTOE_COMPILE_FLAGS "${TICTACTOE_COMPILE_FLAGS}")
 string(STRIP "${TICTACTOE_COMPILE_FLAGS}" TICTACTOE_COMPILE_FLAGS)
 configure_file(packaging/package.env.in package.env @ONLY)
