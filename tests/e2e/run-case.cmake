@@ -7,6 +7,8 @@
 # -D EXPECTED=path     the transcript (default CASE.out)
 # -D ACTUAL=path       where the output is kept for a look after a failure
 # -D LAUNCHER=list     optional, what runs the game (an emulator, a terminal)
+# -D ENVIRONMENT=item  optional, a change to the environment the game runs in, as cmake -E env
+#                      takes it (NAME=VALUE, --unset=NAME)
 # -D ARGS=list         optional, command-line arguments for the game
 # -D CRLF=ON           the transcript's line ends are CR LF in the output
 # -D TIMEOUT=seconds   how long the game may take (default 60)
@@ -20,6 +22,9 @@ if(NOT DEFINED TIMEOUT)
   set(TIMEOUT 60)
 endif()
 
+if(DEFINED ENVIRONMENT)
+  set(LAUNCHER ${CMAKE_COMMAND} -E env ${ENVIRONMENT} ${LAUNCHER})
+endif()
 execute_process(
   COMMAND ${LAUNCHER} ${GAME} ${ARGS}
   INPUT_FILE "${CASE}.in"
