@@ -1,6 +1,7 @@
 /* The code that a game runs, in the order it first runs it, packed ahead of the rest:
    written by scripts/startup-order, from a trace of the release game. Parts that a link
-   does not have are passed over. */
+   does not have are passed over.
+   Made for: x86_64-linux-gnu, GNU 12.2.0, glibc 2.36 */
 SECTIONS
 {
   .text.ordered :
