@@ -1,9 +1,11 @@
 # Makes the packages of a build and checks them: what each holds, that the program in each is
-# the build's own, and that the game installed from them plays. On Linux also checks what
-# `cmake --install` puts where, and runs lintian on the .deb.
+# the one the build installs, and that the game installed from them plays. On Linux also checks
+# what `cmake --install` puts where, and runs lintian on the .deb.
 #
 # -D BUILD=dir       the build tree        -D WORK=dir       where to make and unpack them
-# -D PACKAGE=path    scripts/package       -D GAME=path      the build's program
+# -D PACKAGE=path    scripts/package       -D PROGRAM=path   the program, as installed
+# -D BINDIR=path     where it is installed, under the prefix (. on Windows)
+# -D MANDIR=path     where the manual pages are installed, under the prefix
 # -D SHIPPED=ON      the program is built as it is shipped: static, stripped
 # -D VERSION=x.y.z   the project version   -D WINDOWS=ON     a Windows build (a .zip)
 # -D CASE=path       an end-to-end case to play with the installed game
@@ -58,6 +60,10 @@ function(expect_notices notices_file)
 endfunction()
 
 run(${PACKAGE} ${BUILD} ${WORK})
+# What cmake --install makes, under a prefix of its own: the program that each package holds.
+run(${CMAKE_COMMAND} --install "${BUILD}" --prefix "${WORK}/prefix")
+set(installed "${WORK}/prefix/${BINDIR}/${PROGRAM}")
+expect_file("${installed}")
 
 if(WINDOWS)
   set(zip "${WORK}/tictactoe-${VERSION}-${SYSTEM}.zip")
@@ -76,10 +82,10 @@ if(WINDOWS)
     message(FATAL_ERROR "${zip} holds:\n${out}")
   endif()
   message(STATUS "${zip}:\n${out}")
-  # The program the tests ran, byte for byte, and texts with Windows' line ends.
+  # The program installed, byte for byte, and texts with Windows' line ends.
   file(ARCHIVE_EXTRACT INPUT "${zip}" DESTINATION "${WORK}/zip")
   set(top "${WORK}/zip/tictactoe-${VERSION}-${SYSTEM}")
-  run(${CMAKE_COMMAND} -E compare_files "${top}/tictactoe.exe" "${GAME}")
+  run(${CMAKE_COMMAND} -E compare_files "${top}/tictactoe.exe" "${installed}")
   foreach(text README.txt LICENSE.txt)
     file(READ "${top}/${text}" bytes HEX)
     string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
@@ -108,7 +114,7 @@ expect_file("${WORK}/deb/usr/games/tictactoe")
 expect_file("${WORK}/deb/usr/share/man/man6/tictactoe.6.gz")
 expect_file("${WORK}/deb/usr/share/doc/tictactoe/copyright")
 expect_file("${WORK}/deb/usr/share/doc/tictactoe/changelog.gz")
-run(${CMAKE_COMMAND} -E compare_files "${WORK}/deb/usr/games/tictactoe" "${GAME}")
+run(${CMAKE_COMMAND} -E compare_files "${WORK}/deb/usr/games/tictactoe" "${installed}")
 expect_notices("${WORK}/deb/usr/share/doc/tictactoe/copyright")
 if(EXISTS "${WORK}/deb/usr/bin")
   message(FATAL_ERROR "the .deb has /usr/bin: a game goes to /usr/games")
@@ -160,16 +166,16 @@ endif()
 file(REMOVE_RECURSE "${WORK}/rpmroot")
 run(rpm --root "${WORK}/rpmroot" --initdb)
 run(rpm --force-debian --root "${WORK}/rpmroot" -i --ignorearch "${rpm}")
-foreach(installed usr/share/man/man6/tictactoe.6.gz usr/share/licenses/tictactoe/LICENSE
+foreach(packaged usr/share/man/man6/tictactoe.6.gz usr/share/licenses/tictactoe/LICENSE
                   usr/share/licenses/tictactoe/COPYRIGHT usr/share/doc/tictactoe/NEWS.md)
-  expect_file("${WORK}/rpmroot/${installed}")
+  expect_file("${WORK}/rpmroot/${packaged}")
 endforeach()
-run(${CMAKE_COMMAND} -E compare_files "${WORK}/rpmroot/usr/bin/tictactoe" "${GAME}")
+run(${CMAKE_COMMAND} -E compare_files "${WORK}/rpmroot/usr/bin/tictactoe" "${installed}")
 expect_notices("${WORK}/rpmroot/usr/share/licenses/tictactoe/COPYRIGHT")
 play("${WORK}/rpmroot/usr/bin/tictactoe")
 # Removed, it leaves nothing of its own behind, its folders included.
 run(rpm --force-debian --root "${WORK}/rpmroot" -e tictactoe)
-file(GLOB_RECURSE left LIST_DIRECTORIES true "${WORK}/rpmroot/usr/*")
+file(GLOB_RECURSE left LIST_DIRECTORIES true RELATIVE "${WORK}/rpmroot" "${WORK}/rpmroot/usr/*")
 list(FILTER left INCLUDE REGEX "tictactoe")
 if(left)
   message(FATAL_ERROR "rpm -e left behind: ${left}")
@@ -195,7 +201,7 @@ list(TRANSFORM expected PREPEND "${folder}/")
 if(NOT files STREQUAL "${folder};${expected}")
   message(FATAL_ERROR "${tgz} holds: ${files}")
 endif()
-run(${CMAKE_COMMAND} -E compare_files "${top}/tictactoe" "${GAME}")
+run(${CMAKE_COMMAND} -E compare_files "${top}/tictactoe" "${installed}")
 expect_notices("${top}/COPYRIGHT")
 play("${top}/tictactoe")
 # Its README's install steps, run as they stand from its folder, into a prefix that does not
@@ -216,7 +222,6 @@ if(man)
   run(${man} --warnings -l "${WORK}/installed/usr/local/share/man/man6/tictactoe.6")
 endif()
 
-# cmake --install, under a prefix of its own.
-run(${CMAKE_COMMAND} --install "${BUILD}" --prefix "${WORK}/prefix")
-expect_file("${WORK}/prefix/share/man/man6/tictactoe.6")
-play("${WORK}/prefix/bin/tictactoe")
+# cmake --install's own.
+expect_file("${WORK}/prefix/${MANDIR}/man6/tictactoe.6")
+play("${installed}")
