@@ -1,17 +1,20 @@
 "use strict";
 // The page: the game in a terminal, a keypad for touch screens, and a new game once one ends.
-/* global Terminal, WasiHost, LineInput, tictactoeModule */
+/* global Terminal, WasiHost, LineInput, tictactoeModule, gameTexts */
 
 (() => {
-  // The board is 25 columns wide, a tab and 17 characters: the terminal is never narrower. The
-  // longest line, the prompt with an answer of up to five characters, is 64: it is never wider.
-  const BOARD_COLUMNS = 25;
-  const LONGEST_LINE = 64;
-  // The first screen: an empty line, the title (55 columns), an empty line, the board's eleven,
-  // an empty line and the prompt; the title and the prompt wrap where the terminal is narrower.
+  // The columns that a line of the game's takes, its tabs at every eighth column.
+  const columns = (line) => line.split("").reduce((column, c) => (c === "\t" ? column - (column % 8) + 8 : column + 1), 0);
+  const lastLine = (text) => text.split("\n").pop();
+  // The terminal is never narrower than the board. The longest line, the prompt with an answer
+  // of up to five characters and the cursor after it, is as wide as it ever is.
+  const BOARD_COLUMNS = columns(gameTexts.board);
+  const LONGEST_LINE = columns(lastLine(gameTexts.prompt)) + 6;
+  // The first screen: an empty line, the title, an empty line, the board's eleven, an empty
+  // line and the prompt; the title and the prompt wrap where the terminal is narrower.
   // The longest screen, a turn with four messages and the farewell, takes 32 rows; a window
   // with room for fewer scrolls the terminal as it grows.
-  const TITLE_COLUMNS = 55;
+  const TITLE_COLUMNS = columns(gameTexts.title);
   const OTHER_FIRST_ROWS = 14;
   const MOST_ROWS = 32;
   // The font in CSS pixels: the largest up to 16 at which at least 36 columns fit and the
@@ -21,7 +24,7 @@
   const COLUMNS_AT_LEAST = 36;
 
   // The game's farewell, after which it waits for Enter before it ends.
-  const FAREWELL = "Thank you for playing!";
+  const FAREWELL = gameTexts.farewell.trim();
 
   const place = document.getElementById("terminal");
   const status = document.getElementById("status");

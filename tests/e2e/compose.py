@@ -6,9 +6,11 @@ in ../screens.inc. Every other test takes the texts from here.
 Each case is the exact input and, piece by piece, what the game must show for it; every board
 is spelled out cell by cell. Nothing here plays the game. Run it after changing a text or a
 case; `--check` fails when the files differ from what it would write. `--text NAME [MARK]`
-prints one text as the game writes it, for the shell tests.
+prints one text as the game writes it, for the shell tests; `--page-texts` prints the script of
+the texts that the web page measures and watches for, which its build writes.
 """
 
+import json
 import sys
 from pathlib import Path
 
@@ -38,6 +40,10 @@ def win(mark):
 # By name, for `--text`: the fixed texts, and those that name a mark.
 TEXTS = {"title": TITLE, "range": RANGE, "taken": TAKEN, "draw": DRAW, "farewell": FAREWELL}
 MARKED = {"prompt": prompt, "win": win}
+
+# What the page sizes its terminal by (the title, a board line, the prompt) and the farewell, at
+# which it tells the player that the game waits for Enter.
+PAGE_TEXTS = {"title": TITLE, "board": SPACER, "prompt": prompt("X"), "farewell": FAREWELL}
 
 HEAD = ["", TITLE, ""]
 
@@ -246,6 +252,10 @@ def main():
     if args[:1] == ["--text"]:
         name, *mark = args[1:]
         sys.stdout.write(MARKED[name](*mark) if name in MARKED else TEXTS[name])
+        return 0
+    if args == ["--page-texts"]:
+        print("// The game's texts that the page relies on, written by tests/e2e/compose.py.")
+        print(f"const gameTexts = {json.dumps(PAGE_TEXTS)};")
         return 0
     check = args == ["--check"]
     stale = []
