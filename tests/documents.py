@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
-"""The documents quote the game as it is: every text that README.md, CONTRIBUTING.md or the
-manual page quotes from the game must be one of the game's texts in e2e/compose.py, so that a
-changed message cannot leave a stale quote behind.
+"""The documents quote the game as it is: every text that README.md, CONTRIBUTING.md, NEWS.md,
+the guides in doc/ or the manual page quotes from the game must be one of the game's texts in
+e2e/compose.py, so that a changed message cannot leave a stale quote behind.
 
 What counts as a quote, by format:
 - Markdown: any text in double quotes outside code (commands, names and code go in backticks),
   and every line of a fenced block marked `text`, which shows a screen of the game.
 - The manual page: every line set in italics with `.I`.
 
-  documents.py [FILE...]    (default: the three documents)
+  documents.py [FILE...]    (default: all of those documents)
 Each stale quote is named with its file and line; the exit status is 1 when there is one.
 """
 
@@ -22,7 +22,8 @@ ROOT = HERE.parent
 sys.path.insert(0, str(HERE / "e2e"))
 import compose  # noqa: E402  (found through the path set just above)
 
-DOCUMENTS = [ROOT / "README.md", ROOT / "CONTRIBUTING.md", ROOT / "doc" / "tictactoe.6.in"]
+DOCUMENTS = [ROOT / "README.md", ROOT / "CONTRIBUTING.md", ROOT / "NEWS.md", *sorted((ROOT / "doc").glob("*.md")),
+             ROOT / "doc" / "tictactoe.6.in"]
 
 
 def game_lines():
