@@ -4,7 +4,7 @@
 # installed, with its code in the order that a game runs it.
 
 option(TICTACTOE_STATIC "Link the game statically (static-pie where the C library can), so that it needs no runtime libraries" OFF)
-option(TICTACTOE_STRIP "Strip the game where it is installed (and so packaged), and a WebAssembly module where it is linked" OFF)
+option(TICTACTOE_STRIP "Strip the game where it is installed (and so packaged); a Windows program or WebAssembly module where it is linked" OFF)
 option(TICTACTOE_STARTUP_ORDER "Pack the code that a game runs together (cmake/startup-order.ld), where the order was made for this target, compiler and C library" OFF)
 
 # The oldest Windows that the program runs on, as its header says: Vista, 6.0, as the threads
@@ -80,8 +80,9 @@ function(tictactoe_link target)
       -Wl,--major-subsystem-version,${TICTACTOE_WINDOWS_MAJOR},--minor-subsystem-version,${TICTACTOE_WINDOWS_MINOR}
       -Wl,--major-os-version,${TICTACTOE_WINDOWS_MAJOR},--minor-os-version,${TICTACTOE_WINDOWS_MINOR})
   endif()
-  # The page embeds the module as linked.
-  if(TICTACTOE_STRIP AND WASI)
+  # A Windows program and a WebAssembly module are stripped where they are linked: objcopy
+  # would stamp a Windows program with the time of day, and the page embeds the module as linked.
+  if(TICTACTOE_STRIP AND (WIN32 OR WASI))
     target_link_options(${target} PRIVATE -s)
   endif()
   # What the linker took into the program: scripts/package names each runtime in it, with its
@@ -91,16 +92,13 @@ function(tictactoe_link target)
   endif()
 endfunction()
 
-# tictactoe_install_program(TARGET DESTINATION): installs the program; with TICTACTOE_STRIP,
-# without its symbols and the toolchains' version notes (.comment), which tell a user nothing.
+# tictactoe_install_program(TARGET DESTINATION): installs the program; with TICTACTOE_STRIP, a
+# Linux one without its symbols and the toolchains' version notes (.comment), which tell a user
+# nothing.
 function(tictactoe_install_program target destination)
   install(TARGETS ${target} RUNTIME DESTINATION ${destination})
-  if(TICTACTOE_STRIP AND NOT WASI)
-    set(strip --strip-all)
-    if(NOT WIN32)
-      list(APPEND strip --remove-section=.comment)
-    endif()
-    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" ${strip}
+  if(TICTACTOE_STRIP AND NOT WIN32 AND NOT WASI)
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --strip-all --remove-section=.comment
                   \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/$<TARGET_FILE_NAME:${target}>\"
                   COMMAND_ERROR_IS_FATAL ANY)")
   endif()
