@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # The release, made twice as a packager would check it: from two clones at different paths (one
 # with a space in it), two minutes apart, under umask 022 and under umask 077, the second signed
-# by a throwaway key after a configure that planted a flag which would change the program, and
-# compared byte for byte. The signatures are checked in a clean keyring, step by step as the
-# README says. Then the files of the first: exactly the names expected, their checksums and
-# modes, lintian on each .deb and rpmlint on each .rpm, each program of its machine playing a
-# whole game (under qemu-user, wine and Node's WASI), the page in Chromium, and the source
-# tarball building and playing with the README's first command. Last, the refusals: a version
-# without its NEWS entry, a key that cannot sign or whose public part cannot be exported, and
-# a checkout with changes or untracked sources.
+# by a throwaway OpenPGP key and Authenticode certificate after a configure that planted a flag
+# which would change the program, and compared byte for byte but for the signatures. The
+# signatures are checked in a clean keyring, step by step as the README says, and by each
+# system's own tools: osslsigncode for the Windows programs, rpm -K for the RPMs, and apt-get
+# and dnf installing the game from the signed repositories, served on 127.0.0.1 only, into
+# throwaway roots, and upgrading it from a later release. Then the files of the first: exactly
+# the names expected, their checksums and modes, lintian on each .deb and rpmlint on each .rpm,
+# each program of its machine playing a whole game (under qemu-user, wine and Node's WASI), the
+# page in Chromium, and the source tarball building and playing with the README's first command.
+# Last, the refusals: a version without its NEWS entry, a key that cannot sign or whose public
+# part cannot be exported, a certificate that does not open, has expired or is not for code, an
+# unknown option or stray argument, and a checkout with changes or untracked sources.
 #   tests/release.sh
 set -uo pipefail
 
@@ -16,13 +20,51 @@ repo=$(realpath "$(dirname "$0")/..")
 . "$repo/tests/util.sh"
 case=$repo/tests/e2e/cases/win-on-top-row
 
-# A throwaway key, to sign the second release's checksums with.
+# A throwaway key, to sign the second release with.
 export GNUPGHOME=$work/gnupg
 mkdir -m 0700 "$GNUPGHOME"
 key=release-check@example.org
 gpg --batch --pinentry-mode loopback --passphrase '' --quick-generate-key "tictactoe release check <$key>" ed25519 \
   sign never 2>/dev/null || exit 1
-trap 'gpgconf --kill gpg-agent; rm -rf "$work"' EXIT
+server=
+trap 'gpgconf --kill gpg-agent; [ -z "$server" ] || kill "$server"; rm -rf "$work"' EXIT
+
+# A throwaway certificate authority, and certificates that it issues, each with its key in a
+# PKCS#12 file that TICTACTOE_AUTHENTICODE_PASSWORD opens.
+export TICTACTOE_AUTHENTICODE_PASSWORD="release check's $$ password"
+ca=$work/ca
+mkdir -p "$ca"
+touch "$ca/index.txt"
+printf '%s\n' "[ca]" "default_ca = check" "[check]" "database = $ca/index.txt" "new_certs_dir = $ca" \
+  "certificate = $ca/ca.pem" "private_key = $ca/ca.key" "serial = $ca/serial" "default_md = sha256" \
+  "policy = anything" "unique_subject = no" "[anything]" "commonName = supplied" \
+  "[code]" "keyUsage = critical, digitalSignature" "extendedKeyUsage = codeSigning" \
+  "[server]" "keyUsage = critical, digitalSignature" "extendedKeyUsage = serverAuth" >"$ca/openssl.cnf"
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$ca/ca.key" -out "$ca/ca.pem" -days 2 \
+  -subj "/CN=tictactoe release check CA" -addext basicConstraints=critical,CA:TRUE \
+  -addext keyUsage=critical,keyCertSign 2>/dev/null && openssl rand -hex 8 >"$ca/serial" || exit 1
+# certificate NAME EXTENSIONS START END: $ca/NAME.p12, for the uses that EXTENSIONS names.
+certificate() {
+  openssl req -newkey rsa:2048 -nodes -keyout "$ca/$1.key" -out "$ca/$1.csr" -subj "/CN=The tictactoe developers" \
+    2>/dev/null &&
+    openssl ca -batch -config "$ca/openssl.cnf" -extensions "$2" -startdate "$3" -enddate "$4" -in "$ca/$1.csr" \
+      -out "$ca/$1.pem" 2>/dev/null &&
+    openssl pkcs12 -export -inkey "$ca/$1.key" -in "$ca/$1.pem" -certfile "$ca/ca.pem" -out "$ca/$1.p12" \
+      -passout env:TICTACTOE_AUTHENTICODE_PASSWORD || fail "no certificate $1"
+}
+now=$(date -u +%Y%m%d%H%M%SZ)
+tomorrow=$(date -u -d tomorrow +%Y%m%d%H%M%SZ)
+certificate code code "$now" "$tomorrow"
+certificate expired code 20200101000000Z 20200102000000Z
+certificate server server "$now" "$tomorrow"
+
+# The signed releases' repositories are served from $www, on 127.0.0.1 only, at a port that
+# was free a moment ago: the release names the address in the files that add them.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') ||
+  fail "cannot bind a port on 127.0.0.1 to serve the repositories from"
+www=$work/www
+mkdir -p "$www"
+url=http://127.0.0.1:$port/current
 
 one=$work/one
 two="$work/two words"
@@ -34,18 +76,45 @@ sleep $((started + 120 - $(date +%s))) 2>/dev/null
 # A developer's earlier configure that would change the program (the shell clearing the
 # window) does not reach the release, which configures every preset afresh.
 (cd "$two" && cmake --preset release -D TICTACTOE_SHELL_CLEAR=ON >/dev/null) || exit 1
-(umask 077 && cd "$two" && scripts/release --sign "$key" >"$work/signed.log") || fail "the second release failed"
+(umask 077 && cd "$two" && scripts/release --sign "$key" --base-url "$url" --authenticode "$ca/code.p12" \
+  >"$work/signed.log" 2>&1) || fail "the second release failed:"$'\n'"$(tail -n 20 "$work/signed.log")"
 version=$(sed -n 's/^version=//p' "$one/build/release/package.env")
-signing="SHA256SUMS.asc tictactoe-signing-key.asc tictactoe-$version.tar.gz.asc"
-diff -r $(printf -- '--exclude=%s ' $signing) "$one/dist" "$two/dist" >/dev/null ||
+signatures="SHA256SUMS.asc tictactoe-signing-key.asc tictactoe-$version.tar.gz.asc"
+signing="$signatures tictactoe.sources tictactoe.repo repo"
+diff -r $(printf -- '--exclude=%s ' $signing SHA256SUMS '*.rpm' '*-windows-*.zip') "$one/dist" "$two/dist" >/dev/null ||
   fail "the two releases differ:"$'\n'"$(diff -r "$one/dist" "$two/dist" | head)"
-echo "ok: two releases, the same bytes, an earlier configure's flag left out"
+# Signed, each .rpm is the same but for its signature header, and each Windows program the
+# same once its signature is taken away.
+rpm_body() {
+  python3 -c 'import struct, sys
+data = open(sys.argv[1], "rb").read()
+count, size = struct.unpack(">II", data[104:112])  # the signature header, after the 96-byte lead
+end = 96 + 16 + 16 * count + size
+sys.stdout.buffer.write(data[end + (-end % 8):])' "$1"
+}
+for rpm in "$one"/dist/*.rpm; do
+  cmp -s <(rpm_body "$rpm") <(rpm_body "$two/dist/${rpm##*/}") || fail "${rpm##*/} differs, signed, beyond its signature"
+done
+for zip in "$one"/dist/*-windows-*.zip; do
+  top=$(basename "$zip" .zip)
+  mkdir -p "$work/unsigned" "$work/signed"
+  cmake -E chdir "$work/unsigned" cmake -E tar xf "$zip"
+  cmake -E chdir "$work/signed" cmake -E tar xf "$two/dist/$top.zip"
+  diff -r --exclude=tictactoe.exe "$work/unsigned/$top" "$work/signed/$top" >/dev/null ||
+    fail "$top.zip differs, signed, beyond its program"
+  osslsigncode remove-signature -in "$work/signed/$top/tictactoe.exe" -out "$work/signature-removed.exe" >/dev/null &&
+    cmp -s "$work/signature-removed.exe" "$work/unsigned/$top/tictactoe.exe" ||
+    fail "$top's program, its signature taken away, is not the unsigned program"
+done
+echo "ok: two releases, the same bytes but for the signatures, an earlier configure's flag left out"
 
 # Only the signed release has signatures and the key. The README's steps, run as it gives them
 # in a keyring that has never seen the key, show the fingerprint that the release printed, and
 # verify both signatures and the checksums.
 for file in $signing; do
   [ -e "$one/dist/$file" ] && fail "a release without --sign has $file"
+done
+for file in $signatures; do
   head -n 1 "$two/dist/$file" | grep -qE -- "^-----BEGIN PGP (SIGNATURE|PUBLIC KEY BLOCK)-----$" ||
     fail "$file is not ASCII-armoured"
 done
@@ -59,6 +128,145 @@ grep -q "tictactoe-signing-key.asc" <<<"$steps" || fail "the README gives no ste
 tr -d ' ' <"$work/verify" | grep -q "$fingerprint" || fail "the README's steps do not show the fingerprint $fingerprint"
 [ "$(grep -c 'Good signature' "$work/verify")" -eq 2 ] || fail "not two good signatures:"$'\n'"$(cat "$work/verify")"
 echo "ok: the key, both signatures and the checksums, checked as the README says"
+
+# plays NAME PROGRAM [LAUNCHER...]: the program plays a whole game, its output the transcript.
+plays() {
+  local name=$1 program=$2
+  shift 2
+  timeout 60 "$@" "$program" <"$case.in" >"$work/out" 2>"$work/err"
+  local status=$?
+  [ "$status" -eq 0 ] && [ ! -s "$work/err" ] && cmp -s "$work/out" "$expected_output" ||
+    fail "$name: status $status, $(head -c 300 "$work/err")"
+}
+
+# No secret of the signing reaches the release's output or its files.
+for secret in "$TICTACTOE_AUTHENTICODE_PASSWORD" "PRIVATE KEY"; do
+  grep -q -F -- "$secret" "$work/signed.log" && fail "the signed release's output shows a secret: $secret"
+  grep -r -a -q -F -- "$secret" "$two/dist" && fail "the signed release holds a secret: $secret"
+done
+echo "ok: no password or private key in the signed release's output or files"
+
+# Windows: each program signed with the check's certificate, as osslsigncode verifies it against
+# the check's authority.
+for top in tictactoe-$version-windows-x86 tictactoe-$version-windows-x64; do
+  osslsigncode verify -CAfile "$ca/ca.pem" -in "$work/signed/$top/tictactoe.exe" >"$work/authenticode" 2>&1 &&
+    grep -q "^Signature verification: ok" "$work/authenticode" &&
+    grep -q "Subject: /CN=The tictactoe developers" "$work/authenticode" ||
+    fail "$top's program is not signed as it should be:"$'\n'"$(cat "$work/authenticode")"
+done
+echo "ok: the Windows programs, signed: $(grep -m 1 'Subject:' "$work/authenticode" | sed 's/^[[:space:]]*//'), verified"
+
+# RPM: with the release's key imported into a fresh database, rpm -K finds every package's
+# signature good, and a package changed by one byte bad.
+rpmdb=$work/rpmdb
+mkdir -p "$rpmdb"
+rpm --dbpath "$rpmdb" --initdb && rpm --dbpath "$rpmdb" --import "$two/dist/tictactoe-signing-key.asc" ||
+  fail "the release's key does not import into rpm"
+for rpm in "$two"/dist/*.rpm; do
+  rpm --dbpath "$rpmdb" -K "$rpm" >"$work/rpm-k" 2>&1
+  grep -q ": digests signatures OK$" "$work/rpm-k" || fail "rpm -K ${rpm##*/}: $(cat "$work/rpm-k")"
+done
+changed=$work/changed.rpm
+cp "$two/dist/tictactoe-$version-1.x86_64.rpm" "$changed"
+printf '\377' | dd of="$changed" bs=1 seek=$(($(stat -c %s "$changed") - 100)) conv=notrunc 2>/dev/null
+rpm --dbpath "$rpmdb" -K "$changed" >/dev/null 2>&1 && fail "rpm -K finds a package changed by one byte good"
+echo "ok: rpm -K: $(sed 's/^.*: //' "$work/rpm-k") for every package, and not for a changed one"
+
+# The repositories, served on 127.0.0.1, as the README adds them: apt-get and dnf each install
+# the game into a throwaway root, checking the signatures.
+command -v dnf >/dev/null || fail "no dnf to check the dnf repository with (scripts/setup release installs it)"
+ln -s "$two/dist" "$www/current"
+python3 -m http.server --bind 127.0.0.1 --directory "$www" "$port" >"$work/http.log" 2>&1 &
+server=$!
+for _ in $(seq 100); do
+  python3 -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1], timeout=1)' "$url/tictactoe.sources" \
+    2>/dev/null && break
+  kill -0 "$server" 2>/dev/null || fail "cannot serve the repositories on 127.0.0.1:$port:"$'\n'"$(cat "$work/http.log")"
+  sleep 0.1
+done
+# apt_get ROOT ARG...: apt-get on the Debian system in ROOT, with the sources in ROOT alone.
+apt_get() {
+  local root=$1
+  shift
+  apt-get -q -o Dir="$root" -o Dir::State::status="$root/var/lib/dpkg/status" -o Dir::Etc::SourceList=/dev/null \
+    -o Dir::Etc::SourceParts="$root/etc/apt/sources.list.d" -o Dir::Etc::Parts=/dev/null \
+    -o Dir::Etc::Preferences=/dev/null -o Dir::Etc::PreferencesParts=/dev/null -o Dir::Log="$root/var/log/apt" \
+    -o APT::Architecture=amd64 -o APT::Architectures::=amd64 -o Debug::NoLocking=1 -o APT::Sandbox::User=root \
+    -o DPkg::Options::=--root="$root" -o DPkg::Options::=--log="$root/var/log/dpkg.log" \
+    -o DPkg::Options::=--force-script-chrootless "$@"
+}
+# apt_root ROOT FOLDER: a Debian system in ROOT, with the release served from FOLDER of $www
+# added as the README says, its key where tictactoe.sources looks for it.
+apt_root() {
+  mkdir -p "$1/etc/apt/sources.list.d" "$1/etc/apt/keyrings" "$1/var/lib/dpkg/info" "$1/var/lib/dpkg/updates" \
+    "$1/var/lib/apt/lists/partial" "$1/var/cache/apt/archives/partial" "$1/var/log/apt"
+  touch "$1/var/lib/dpkg/status"
+  cp "$two/dist/tictactoe-signing-key.asc" "$1/etc/apt/keyrings/tictactoe.asc"
+  sed -e "s|/etc/apt/keyrings/|$1/etc/apt/keyrings/|" -e "s|$url|http://127.0.0.1:$port/$2|" \
+    "$www/$2/tictactoe.sources" >"$1/etc/apt/sources.list.d/tictactoe.sources"
+}
+# dnf_in ROOT ARG...: dnf on the system in ROOT/root, with the repositories in ROOT/repos alone.
+dnf_in() {
+  local root=$1
+  shift
+  mkdir -p "$root/root" "$root/log"
+  dnf -y --installroot="$root/root" --releasever=1 --forcearch=x86_64 --setopt=reposdir="$root/repos" \
+    --setopt=cachedir="$root/cache" --setopt=logdir="$root/log" --setopt=persistdir="$root/persist" "$@"
+}
+# dnf_root ROOT FOLDER: the release served from FOLDER of $www added as the README says.
+dnf_root() {
+  mkdir -p "$1/repos"
+  sed "s|$url|http://127.0.0.1:$port/$2|" "$www/$2/tictactoe.repo" >"$1/repos/tictactoe.repo"
+}
+expected_output=$case.out
+apt_root "$work/apt" current
+apt_get "$work/apt" update >"$work/apt.log" 2>&1 && apt_get "$work/apt" install -y tictactoe >>"$work/apt.log" 2>&1 ||
+  fail "apt-get does not install the game from the repository:"$'\n'"$(tail -n 20 "$work/apt.log")"
+plays "the game installed by apt-get" "$work/apt/usr/games/tictactoe"
+dnf_root "$work/dnf" current
+dnf_in "$work/dnf" install tictactoe >"$work/dnf.log" 2>&1 ||
+  fail "dnf does not install the game from the repository:"$'\n'"$(tail -n 20 "$work/dnf.log")"
+grep -q "Importing GPG key" "$work/dnf.log" || fail "dnf installed the game without the repository's key"
+plays "the game installed by dnf" "$work/dnf/root/usr/bin/tictactoe"
+echo "ok: apt-get and dnf install the game from the signed repositories"
+
+# A repository whose signature does not match what it serves is refused by both.
+cp -R "$two/dist" "$www/tampered"
+sed -i 's/^Label: tictactoe$/Label: tampered/' "$www/tampered/repo/apt/dists/stable/Release" \
+  "$www/tampered/repo/apt/dists/stable/InRelease"
+echo "<!-- tampered -->" >>"$www/tampered/repo/rpm/repodata/repomd.xml"
+apt_root "$work/apt-tampered" tampered
+apt_get "$work/apt-tampered" update >"$work/apt-tampered.log" 2>&1
+apt_get "$work/apt-tampered" install -y tictactoe >>"$work/apt-tampered.log" 2>&1 &&
+  fail "apt-get installed the game from a repository whose signature does not match"
+grep -qiE "signature|not signed" "$work/apt-tampered.log" ||
+  fail "apt-get refused the tampered repository, but not for its signature:"$'\n'"$(cat "$work/apt-tampered.log")"
+dnf_root "$work/dnf-tampered" tampered
+dnf_in "$work/dnf-tampered" install tictactoe >"$work/dnf-tampered.log" 2>&1 &&
+  fail "dnf installed the game from a repository whose signature does not match"
+grep -qiE "signature|gpg" "$work/dnf-tampered.log" ||
+  fail "dnf refused the tampered repository, but not for its signature:"$'\n'"$(cat "$work/dnf-tampered.log")"
+echo "ok: a repository whose signature does not match is refused by apt-get and by dnf"
+
+# The next release, served in the same place, comes as an upgrade.
+next=$work/next
+next_version=${version%.*}.$((${version##*.} + 1))
+git clone -q "$repo" "$next" || exit 1
+(cd "$next" && sed -i "s/^  VERSION $version$/  VERSION $next_version/" CMakeLists.txt &&
+  { head -n 2 NEWS.md && printf '## %s (%s)\n\n- The release that the release check upgrades to.\n\n' "$next_version" \
+    "$(date -u +%F)" && tail -n +3 NEWS.md; } >NEWS.next && mv NEWS.next NEWS.md &&
+  git -c user.name=test -c user.email=test@example.org commit -qam "Release $next_version" &&
+  scripts/release --sign "$key" --base-url "$url" >"$work/next.log" 2>&1) ||
+  fail "the next release failed:"$'\n'"$(tail -n 20 "$work/next.log")"
+ln -sfn "$next/dist" "$www/current"
+apt_get "$work/apt" update >"$work/apt.log" 2>&1 && apt_get "$work/apt" upgrade -y >>"$work/apt.log" 2>&1 ||
+  fail "apt-get upgrade failed:"$'\n'"$(tail -n 20 "$work/apt.log")"
+upgraded=$(dpkg-query --admindir="$work/apt/var/lib/dpkg" -W -f='${Version}' tictactoe)
+[ "$upgraded" = "$next_version" ] || fail "apt-get upgrade left tictactoe $upgraded, not $next_version"
+dnf_in "$work/dnf" upgrade --refresh >"$work/dnf.log" 2>&1 || fail "dnf upgrade failed:"$'\n'"$(tail -n 20 "$work/dnf.log")"
+upgraded=$(rpm --root "$work/dnf/root" -q --queryformat '%{VERSION}' tictactoe)
+[ "$upgraded" = "$next_version" ] || fail "dnf upgrade left tictactoe $upgraded, not $next_version"
+echo "ok: apt-get upgrade and dnf upgrade bring the next release, $next_version"
 
 cd "$one/dist" || exit 1
 expected="SHA256SUMS
@@ -110,15 +318,6 @@ for release in "$one/dist" "$two/dist"; do
 done
 echo "ok: dist/ is 0755 and its files 0644"
 
-# plays NAME PROGRAM [LAUNCHER...]: the program plays a whole game, its output the transcript.
-plays() {
-  local name=$1 program=$2
-  shift 2
-  timeout 60 "$@" "$program" <"$case.in" >"$work/out" 2>"$work/err"
-  local status=$?
-  [ "$status" -eq 0 ] && [ ! -s "$work/err" ] && cmp -s "$work/out" "$expected_output" ||
-    fail "$name: status $status, $(head -c 300 "$work/err")"
-}
 
 # Each Linux program, from its .tar.gz, its .deb and its .rpm: of its machine, static, playing.
 expected_output=$case.out
@@ -156,22 +355,23 @@ NODE_PATH=$work/npm/node_modules node "$repo/tests/web/page-test.js" "$work/web/
   "$repo/tests/e2e/cases" >"$work/page.log" 2>&1 || fail "the page:"$'\n'"$(grep -A 20 '^not ok' "$work/page.log" | head -n 60)"
 echo "ok: the WebAssembly program and the page"
 
-# The Windows programs under the tests' runner: the 32-bit one wherever it starts 32-bit
-# programs (natively or under qemu-i386), the 64-bit one everywhere; wine writes CR LF line ends.
+# The Windows programs under the tests' runner, unsigned and signed: the 32-bit one wherever it
+# starts 32-bit programs (natively or under qemu-i386), the 64-bit one everywhere; wine writes
+# CR LF line ends.
 sed 's/$/\r/' "$case.out" >"$work/out.crlf"
 expected_output=$work/out.crlf
 for name in x86:"PE32 executable (console) Intel 80386" x64:"PE32+ executable (console) x86-64"; do
   description=${name#*:}
   name=${name%%:*}
-  mkdir -p "$work/$name"
-  cmake -E chdir "$work/$name" cmake -E tar xf "$one/dist/tictactoe-$version-windows-$name.zip"
-  program=$work/$name/tictactoe-$version-windows-$name/tictactoe.exe
-  file -b "$program" | grep -qF "$description" || fail "$program: $(file -b "$program")"
-  if [ "$name" = x64 ] || "$repo/scripts/wine-run" --can-run-32-bit; then
-    plays "$program" "$program" "$repo/scripts/wine-run"
-  else
-    echo "skipped: playing $program, as this machine cannot start 32-bit programs"
-  fi
+  for program in "$work/unsigned/tictactoe-$version-windows-$name/tictactoe.exe" \
+    "$work/signed/tictactoe-$version-windows-$name/tictactoe.exe"; do
+    file -b "$program" | grep -qF "$description" || fail "$program: $(file -b "$program")"
+    if [ "$name" = x64 ] || "$repo/scripts/wine-run" --can-run-32-bit; then
+      plays "$program" "$program" "$repo/scripts/wine-run"
+    else
+      echo "skipped: playing $program, as this machine cannot start 32-bit programs"
+    fi
+  done
 done
 echo "ok: the Windows programs"
 
@@ -216,6 +416,30 @@ chmod +x "$work/no-export/gpg"
 grep -q "release: gpg cannot" "$work/no-public.log" || fail "the refusal does not say why:"$'\n'"$(cat "$work/no-public.log")"
 grep -q "release: building" "$work/no-public.log" && fail "the refusal came after building began"
 echo "ok: a key whose public part cannot be exported is refused"
+
+# So is a code-signing certificate that cannot sign: one that its password does not open, one
+# that has expired, and one that is not for code; each with its reason, before anything is built.
+# refused WHAT REASON ARG...: the release with ARG... stops before building, saying REASON.
+refused() {
+  local what=$1 reason=$2
+  shift 2
+  (cd "$bumped" && scripts/release "$@") >"$work/refused.log" 2>&1 && fail "a release with $what went ahead"
+  grep -qE "$reason" "$work/refused.log" || fail "the refusal of $what does not say why:"$'\n'"$(cat "$work/refused.log")"
+  grep -q "release: building" "$work/refused.log" && fail "the refusal of $what came after building began"
+  grep -q -F -- "$TICTACTOE_AUTHENTICODE_PASSWORD" "$work/refused.log" && fail "the refusal of $what shows the password"
+}
+(export TICTACTOE_AUTHENTICODE_PASSWORD=wrong && refused "a wrong password" "does not open with the password" \
+  --authenticode "$ca/code.p12") || exit 1
+refused "an expired certificate" "expired on" --authenticode "$ca/expired.p12"
+refused "a certificate that is not for code" "not for signing code" --authenticode "$ca/server.p12"
+echo "ok: a certificate that does not open, has expired or is not for code is refused"
+
+# An unknown option, or an argument where none belongs, stops the release with its usage.
+for arguments in "--frobnicate" "stray" "--sign $key stray" "--sign" "--timestamp http://127.0.0.1:9/"; do
+  # shellcheck disable=SC2086 # the arguments are words
+  refused "the arguments $arguments" "^usage: scripts/release " $arguments
+done
+echo "ok: unknown options and stray arguments are refused with the usage"
 
 # A checkout that is not the last commit: a change to a tracked file, or a new source that git
 # does not track, each refused with the file named, before anything is built.
