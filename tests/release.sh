@@ -102,6 +102,7 @@ for zip in "$one"/dist/*-windows-*.zip; do
   cmake -E chdir "$work/signed" cmake -E tar xf "$two/dist/$top.zip"
   diff -r --exclude=tictactoe.exe "$work/unsigned/$top" "$work/signed/$top" >/dev/null ||
     fail "$top.zip differs, signed, beyond its program"
+  rm -f "$work/signature-removed.exe" # osslsigncode writes no file that is there already
   osslsigncode remove-signature -in "$work/signed/$top/tictactoe.exe" -out "$work/signature-removed.exe" >/dev/null &&
     cmp -s "$work/signature-removed.exe" "$work/unsigned/$top/tictactoe.exe" ||
     fail "$top's program, its signature taken away, is not the unsigned program"
