@@ -428,6 +428,7 @@ refused() {
   grep -qE "$reason" "$work/refused.log" || fail "the refusal of $what does not say why:"$'\n'"$(cat "$work/refused.log")"
   grep -q "release: building" "$work/refused.log" && fail "the refusal of $what came after building began"
   grep -q -F -- "$TICTACTOE_AUTHENTICODE_PASSWORD" "$work/refused.log" && fail "the refusal of $what shows the password"
+  return 0
 }
 (export TICTACTOE_AUTHENTICODE_PASSWORD=wrong && refused "a wrong password" "does not open with the password" \
   --authenticode "$ca/code.p12") || exit 1
