@@ -1,6 +1,6 @@
 "use strict";
 // The page: the game in a terminal, a keypad for touch screens, and a new game once one ends.
-/* global Terminal, WasiHost, LineInput, tictactoeModule, gameTexts */
+/* global Terminal, WasiHost, LineInput, WordWrap, tictactoeModule, gameTexts */
 
 (() => {
   // The columns that a line of the game's takes, its tabs at every eighth column.
@@ -85,6 +85,7 @@
     theme: theme(),
   });
   terminal.open(place);
+  const screen = new WordWrap({ write: (text) => terminal.write(text), cols: terminal.cols });
   // Typing goes through this hidden field; a phone must not raise its keyboard over the keypad.
   place.querySelector(".xterm-helper-textarea").setAttribute("inputmode", "none");
 
@@ -94,6 +95,7 @@
     const { fontSize, cols, rows } = fitted();
     terminal.options.fontSize = fontSize;
     terminal.resize(cols, rows);
+    screen.resize(cols);
   }
   window.addEventListener("resize", fit);
   new ResizeObserver(fit).observe(document.getElementById("play"));
@@ -134,8 +136,9 @@
     newGame.hidden = true;
     status.textContent = "";
     terminal.reset();
+    screen.reset();
     terminal.focus();
-    const game = new LineInput({ echo: (text) => terminal.write(text) });
+    const game = new LineInput({ echo: (text) => screen.show(text, false) });
     input = game;
     let ending;
     try {
@@ -143,8 +146,9 @@
         env: { TERM: "xterm-256color" },
         input: game,
         output: (fd, bytes) => {
-          terminal.write(bytes);
-          if (decoder.decode(bytes).includes(FAREWELL)) {
+          const text = decoder.decode(bytes);
+          screen.show(text);
+          if (text.includes(FAREWELL)) {
             status.textContent = "Press Enter to close this game.";
           }
         },

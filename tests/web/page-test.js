@@ -249,9 +249,11 @@ test("on phones, tablets and desktops, the first screen and every key are in the
       for (const line of board) {
         assert.ok(texts.includes(line), `${size}: the board's line "${line}" is not on one row`);
       }
-      // The prompt, on one row where the terminal is wide enough, wrapped over several elsewhere.
+      // The prompt, on one row where the terminal is wide enough, broken between its words over
+      // several elsewhere.
       const prompt = text("prompt", "X").trim();
-      assert.ok(layout.rows.map((row) => row.text).join("").includes(prompt), `${size}: the prompt is not shown whole`);
+      const words = (shown) => shown.split(/\s+/).filter((word) => word !== "").join(" ");
+      assert.ok(words(layout.rows.map((row) => row.text).join(" ")).includes(words(prompt)), `${size}: the prompt is not shown whole`);
       if (width >= 1024) {
         assert.ok(texts.includes(` ${prompt}`), `${size}: the prompt wraps`);
       }
@@ -271,6 +273,43 @@ const waitsFor = (page, text, index = 0) =>
 const statusText = (page) => page.$eval("#status", (status) => status.textContent);
 const focused = (page) => page.evaluate(() => document.activeElement.className || document.activeElement.tagName);
 const keypadTop = (page) => page.$eval("#keypad", (keypad) => keypad.getBoundingClientRect().top);
+
+
+// The words the game writes, and what is typed and drawn besides: a row that holds anything else
+// holds part of a word broken across two rows, or a "!" or ":" left alone at a row's start.
+const gameWords = new Set(
+  [text("title"), text("range"), text("taken"), text("draw"), text("farewell"), freshBoard().join(" "),
+    ...["X", "O"].flatMap((mark) => [text("prompt", mark), text("win", mark)]), "X O | 0 1 2 3 4 5 6 7 8 9 10"]
+    .join(" ").split(/\s+/).filter((word) => word !== ""),
+);
+const brokenWords = async (page) => (await rows(page)).flatMap((row) => row.split(/\s+/)).filter((word) => word !== "" && !gameWords.has(word));
+
+test("no word of the game's is broken across rows, at any size, and a turned phone lays the screen out anew", async () => {
+  for (const [width, height] of [[320, 568], [390, 844], [844, 390], [740, 360], [800, 600]]) {
+    await withPage({ width, height, touch: engine === "chromium" }, async (page) => {
+      const size = `${width}x${height}`;
+      assert.deepEqual(await brokenWords(page), [], `${size}: the first screen`);
+      // A taken cell, a number out of range, then a win and the farewell.
+      for (const [keys, shown] of [["5\n5\n", text("taken")], ["10\n", text("range")], ["1\n4\n2\n7\n3\n", text("farewell")]]) {
+        await type(page, keys);
+        await waitsFor(page, shown);
+        assert.deepEqual(await brokenWords(page), [], `${size}: after ${JSON.stringify(keys)}`);
+      }
+      await page.setViewport({ width: height, height: width, hasTouch: engine === "chromium", isMobile: engine === "chromium" });
+      // The terminal is fitted to the turned window as it settles: the words come whole again.
+      let broken;
+      for (const deadline = Date.now() + BOUND; Date.now() < deadline; await new Promise((r) => setTimeout(r, 50))) {
+        broken = await brokenWords(page);
+        if (broken.length === 0 && (await page.evaluate(() => document.querySelector(".xterm-rows").children.length > 0))) {
+          break;
+        }
+      }
+      assert.deepEqual(broken, [], `${size}, turned: the screen laid out anew`);
+      await type(page, "\n");
+      await ended(page);
+    });
+  }
+});
 
 test("the keypad types as keys do, Backspace and Enter included, opens no on-screen keyboard, and stays put", chromiumOnly, () =>
   withPage({ width: 360, height: 740 }, async (page) => {
