@@ -131,8 +131,17 @@
   // The module travels inside a script, as a page opened from disk may fetch nothing.
   const module = WebAssembly.compile(Uint8Array.from(atob(tictactoeModule), (c) => c.charCodeAt(0)));
   let input = null; // the line editing of the game that runs, or null between games
+  let again = false; // the game that runs is to be followed by another as soon as it ends
 
+  // Starts a game; while one runs (waiting at its farewell, say), ends it first, and the next
+  // starts as soon as it has ended.
   async function start() {
+    if (input !== null) {
+      again = true;
+      input.wake("interrupt");
+      return;
+    }
+    again = false;
     newGame.hidden = true;
     status.textContent = "";
     terminal.reset();
@@ -149,7 +158,8 @@
           const text = decoder.decode(bytes);
           screen.show(text);
           if (text.includes(FAREWELL)) {
-            status.textContent = "Press Enter to close this game.";
+            status.textContent = "The game is over. Press Enter or New game to play another.";
+            newGame.hidden = false;
           }
         },
       });
@@ -159,25 +169,43 @@
       ending = "The game stopped on an error.";
     }
     input = null;
+    if (again) {
+      start();
+      return;
+    }
     status.textContent = `${ending} Press Enter or New game to play again.`;
     newGame.hidden = false;
   }
 
+  // What is typed goes to the game that runs; Enter at its farewell, or between games, starts
+  // the next one.
   function type(data) {
     if (input !== null) {
+      again ||= data === "\r" && !newGame.hidden;
       input.type(data);
     } else if (data === "\r") {
       start();
     }
   }
 
+  // Typed while a button has the focus, a digit, Backspace or Enter still goes to the game;
+  // Space, or a click or a tap, presses the button.
+  const sent = { Enter: "\r", Backspace: "\x7f" };
+  document.addEventListener("keydown", (event) => {
+    const typed = sent[event.key] ?? (/^[0-9]$/.test(event.key) ? event.key : null);
+    if (typed !== null && event.target.closest("#keypad button, #new-game") && !event.ctrlKey && !event.metaKey && !event.altKey) {
+      event.preventDefault();
+      type(typed);
+    }
+  });
+
   terminal.onData(type);
   newGame.addEventListener("click", start);
   for (const key of document.querySelectorAll("#keypad button")) {
     // The keypad types without taking the focus, so no on-screen keyboard opens.
     key.addEventListener("mousedown", (event) => event.preventDefault());
-    const sent = { Enter: "\r", Backspace: "\x7f" }[key.dataset.key] ?? key.dataset.key;
-    key.addEventListener("click", () => type(sent));
+    const typed = sent[key.dataset.key] ?? key.dataset.key;
+    key.addEventListener("click", () => type(typed));
   }
 
   start();

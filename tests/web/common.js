@@ -97,4 +97,17 @@ async function rowsShowing(shown, expected) {
   return rows;
 }
 
-module.exports = { BOUND, CLEAR, cases, expand, lastBoard, recordGames, rowsShowing, serve, text };
+// What output() gives once it has stopped changing for a moment, or when the bound runs out.
+async function settled(output) {
+  let shown = null;
+  for (const deadline = Date.now() + BOUND; Date.now() < deadline; await new Promise((r) => setTimeout(r, 300))) {
+    const now = await output();
+    if (now === shown) {
+      break;
+    }
+    shown = now;
+  }
+  return shown;
+}
+
+module.exports = { BOUND, CLEAR, cases, expand, lastBoard, recordGames, rowsShowing, serve, settled, text };

@@ -21,7 +21,7 @@ const [site, cases] = process.argv.slice(2).map((dir) => path.resolve(dir));
 // touch, keyboard, screen-reader and colour cases need Chromium's emulation.
 const engine = process.env.TICTACTOE_BROWSER ?? "chromium";
 const chromiumOnly = { skip: engine !== "chromium" && "needs Chromium's emulation" };
-const { BOUND, cases: caseFiles, lastBoard, recordGames, rowsShowing, serve, text } = require("./common.js");
+const { BOUND, cases: caseFiles, expand, lastBoard, recordGames, rowsShowing, serve, settled, text } = require("./common.js");
 const { caseNames, input, transcript } = caseFiles(cases);
 
 
@@ -86,6 +86,11 @@ async function withPage(options, body) {
 }
 
 const gameOutput = (page, index = 0) => page.evaluate((i) => window.games[i].output, index);
+// Waits for the game's output to end with text, within the bound.
+const waitsFor = (page, text, index = 0) =>
+  page.waitForFunction((t, i) => window.games[i].output.endsWith(t), { timeout: BOUND }, text, index);
+const statusText = (page) => page.$eval("#status", (status) => status.textContent);
+const AT_FAREWELL = "The game is over. Press Enter or New game to play another.";
 const ended = (page) => page.waitForSelector("#new-game:not([hidden])", { timeout: BOUND });
 const rows = (page) =>
   page.$$eval(".xterm-rows > div", (divs) => divs.map((div) => div.textContent.replace(/\u00a0/g, " ").trimEnd()));
@@ -147,16 +152,29 @@ async function endInput(page) {
 const freshBoard = () => lastBoard(transcript("quit-at-once")).slice(3, 14);
 
 
+// Each case typed in, its output and last board checked. Where the game has written its whole
+// transcript before the last key, it waits at its farewell for that Enter, which starts the next
+// game; otherwise the input ends there, and New game starts the next one.
 const playsEveryCase = (url) =>
   withPage({ url }, async (page) => {
     for (const name of caseNames) {
       const games = await page.evaluate(() => window.games.length);
-      await type(page, input(name));
-      await endInput(page);
+      const keys = input(name);
+      await type(page, keys.slice(0, -1));
+      const atFarewell = (await settled(() => gameOutput(page, games - 1))) === transcript(name);
+      if (!atFarewell) {
+        await type(page, keys.slice(-1));
+        await endInput(page);
+      }
       const output = await gameOutput(page, games - 1);
       assert.equal(output, transcript(name), `${name}: the game's output`);
       assert.deepEqual(await rowsShowing(() => rows(page), lastBoard(output)), lastBoard(output), `${name}: the board on the page`);
-      await page.click("#new-game");
+      if (atFarewell) {
+        assert.equal(keys.slice(-1), "\n", `${name}: the farewell waits for Enter`);
+        await type(page, "\n");
+      } else {
+        await page.click("#new-game");
+      }
       await page.waitForFunction((n) => window.games.length === n + 1 && window.games[n].output.includes(": "), { timeout: BOUND }, games);
       await page.focus(".xterm-helper-textarea");
     }
@@ -208,8 +226,8 @@ test("a new game starts a fresh module, from the button or with Enter", chromium
     await page.click("#new-game");
     await page.waitForFunction(() => window.games.length === 3 && window.games[2].output.includes(": "), { timeout: BOUND });
     await page.focus(".xterm-helper-textarea");
-    await type(page, "1 5 2 9 3\n\n");
-    await ended(page);
+    await type(page, "1 5 2 9 3\n");
+    await waitsFor(page, text("farewell"), 2);
     assert.equal(await gameOutput(page, 1), transcript("quit-at-once"));
     assert.equal(await gameOutput(page, 2), transcript("win-on-top-row"), "the fresh game starts from an empty board");
   }));
@@ -267,10 +285,6 @@ test("on phones, tablets and desktops, the first screen and every key are in the
 });
 
 
-// Waits for the game's output to end with text, within the bound.
-const waitsFor = (page, text, index = 0) =>
-  page.waitForFunction((t, i) => window.games[i].output.endsWith(t), { timeout: BOUND }, text, index);
-const statusText = (page) => page.$eval("#status", (status) => status.textContent);
 const focused = (page) => page.evaluate(() => document.activeElement.className || document.activeElement.tagName);
 const keypadTop = (page) => page.$eval("#keypad", (keypad) => keypad.getBoundingClientRect().top);
 
@@ -305,8 +319,6 @@ test("no word of the game's is broken across rows, at any size, and a turned pho
         }
       }
       assert.deepEqual(broken, [], `${size}, turned: the screen laid out anew`);
-      await type(page, "\n");
-      await ended(page);
     });
   }
 });
@@ -326,12 +338,59 @@ test("the keypad types as keys do, Backspace and Enter included, opens no on-scr
     await tap("0");
     await tap("Enter");
     await waitsFor(page, text("farewell"));
-    assert.equal(await statusText(page), "Press Enter to close this game.");
+    assert.equal(await statusText(page), AT_FAREWELL);
     await tap("Enter");
-    await ended(page);
-    assert.equal(await statusText(page), "The game has ended. Press Enter or New game to play again.");
+    await page.waitForFunction(() => window.games.length === 2 && window.games[1].output.includes(": "), { timeout: BOUND });
     assert.equal(await gameOutput(page), transcript("white-space-skipped"));
     assert.equal(await keypadTop(page), top, "the keypad moved when the game ended");
+  }));
+
+test("at the farewell, Enter or New game starts the next game at once, and the typing goes to it", () =>
+  withPage({}, async (page) => {
+    const next = (n) =>
+      page.waitForFunction((i) => window.games.length === i + 1 && window.games[i].output.includes(": "), { timeout: BOUND }, n);
+    const newGameShown = () => page.$eval("#new-game", (button) => !button.hidden);
+    assert.equal(await newGameShown(), false, "New game is shown during a game");
+    await type(page, "0\n");
+    await waitsFor(page, text("farewell"));
+    assert.equal(await statusText(page), AT_FAREWELL);
+    assert.equal(await newGameShown(), true, "New game is not shown at the farewell");
+    await page.click("#new-game");
+    await next(1);
+    assert.equal(await newGameShown(), false, "New game is still shown in the next game");
+    await type(page, "5\n0\n");
+    await waitsFor(page, text("farewell"), 1);
+    await page.keyboard.press("Enter");
+    await next(2);
+    assert.equal(await newGameShown(), false, "New game is still shown in the game after");
+    await type(page, "1 5 2 9 3\n");
+    await waitsFor(page, text("farewell"), 2);
+    assert.equal(await gameOutput(page, 0), transcript("quit-at-once"));
+    assert.equal(await gameOutput(page, 2), transcript("win-on-top-row"), "the third game did not get the typing, or not from an empty board");
+  }));
+
+test("with a keypad key or New game focused, digits, Backspace and Enter go to the game; Space presses the key", chromiumOnly, () =>
+  withPage({}, async (page) => {
+    await page.focus('#keypad [data-key="7"]');
+    await page.keyboard.press("4");
+    await page.keyboard.press("Backspace");
+    await page.keyboard.press("5");
+    await page.keyboard.press("Enter");
+    await waitsFor(page, text("prompt", "O"));
+    await page.keyboard.press("Space");
+    await page.keyboard.press("Enter");
+    await waitsFor(page, text("prompt", "X"));
+    // X took 5, typed with the key focused; O took 7, the key pressed with Space.
+    const board = lastBoard(await gameOutput(page));
+    assert.deepEqual([board[8], board[12]], [expand("\t  4  |  X  |  6"), expand("\t  O  |  8  |  9")]);
+  }));
+
+test("the terminal shows a focus ring while the typing goes to it", chromiumOnly, () =>
+  withPage({}, async (page) => {
+    const ring = () => page.$eval("#terminal", (element) => getComputedStyle(element).outlineStyle);
+    assert.notEqual(await ring(), "none");
+    await page.keyboard.press("Tab");
+    assert.equal(await ring(), "none");
   }));
 
 test("Tab and Shift+Tab leave the terminal and come back; a click elsewhere gives the typing back", chromiumOnly, () =>
@@ -365,7 +424,7 @@ test("Ctrl+V pastes rather than typing a control character; Ctrl+C over a select
     await page.focus(".xterm-helper-textarea");
     await type(page, "0\n");
     await waitsFor(page, text("farewell"));
-    assert.equal(await statusText(page), "Press Enter to close this game.", "Ctrl+C over a selection interrupted the game");
+    assert.equal(await statusText(page), AT_FAREWELL, "Ctrl+C over a selection interrupted the game");
   }));
 
 test("a screen reader finds the page's parts by name and hears each new line the game writes", chromiumOnly, () =>

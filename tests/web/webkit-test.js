@@ -14,7 +14,7 @@ const net = require("node:net");
 const os = require("node:os");
 const path = require("node:path");
 const { pathToFileURL } = require("node:url");
-const { BOUND, cases: caseFiles, lastBoard, recordGames, rowsShowing, serve } = require("./common.js");
+const { BOUND, cases: caseFiles, lastBoard, recordGames, rowsShowing, serve, settled } = require("./common.js");
 
 const [site, cases] = process.argv.slice(2).map((dir) => path.resolve(dir));
 const { caseNames, input, transcript } = caseFiles(cases);
@@ -161,16 +161,29 @@ async function endInput() {
   await ended();
 }
 
+// Each case typed in, its output and last board checked. Where the game has written its whole
+// transcript before the last key, it waits at its farewell for that Enter, which starts the next
+// game; otherwise the input ends there, and New game starts the next one.
 const playsEveryCase = async (url) => {
   const check = await open(url);
   for (const name of caseNames) {
     const games = await run("return window.games.length");
-    await type(input(name));
-    await endInput();
+    const keys = input(name);
+    await type(keys.slice(0, -1));
+    const atFarewell = (await settled(() => gameOutput(games - 1))) === transcript(name);
+    if (!atFarewell) {
+      await type(keys.slice(-1));
+      await endInput();
+    }
     const output = await gameOutput(games - 1);
     assert.equal(output, transcript(name), `${name}: the game's output`);
     assert.deepEqual(await rowsShowing(rows, lastBoard(output)), lastBoard(output), `${name}: the board on the page`);
-    await call("POST", `/session/${session}/element/${await element("#new-game")}/click`, {});
+    if (atFarewell) {
+      assert.equal(keys.slice(-1), "\n", `${name}: the farewell waits for Enter`);
+      await type("\n");
+    } else {
+      await call("POST", `/session/${session}/element/${await element("#new-game")}/click`, {});
+    }
     await until("return window.games.length === arguments[0] + 1 && window.games[arguments[0]].output.includes(': ')",
       "the next game's prompt", games);
   }
