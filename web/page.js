@@ -17,9 +17,11 @@
   const TITLE_COLUMNS = columns(gameTexts.title);
   const OTHER_FIRST_ROWS = 14;
   const MOST_ROWS = 32;
-  // The font in CSS pixels: the largest up to 16 at which at least 36 columns fit and the
-  // first screen fits the window's height, never under 12.
-  const LARGEST_FONT = 16;
+  // The font in CSS pixels: on a large screen the largest up to 24 at which the longest line
+  // fits on one row; else the largest up to 16 at which at least 36 columns fit; in either case
+  // with the first screen in the window's height, and never under 12.
+  const LARGEST_FONT = 24;
+  const USUAL_FONT = 16;
   const SMALLEST_FONT = 12;
   const COLUMNS_AT_LEAST = 36;
 
@@ -61,17 +63,22 @@
     const width = place.clientWidth;
     const below = landscape.matches ? 0 : side.getBoundingClientRect().height + 8;
     const room = window.innerHeight - (place.getBoundingClientRect().top + window.scrollY) - below - 8;
-    let fontSize = LARGEST_FONT + 1;
-    let cols;
-    let rowHeight;
-    let firstScreen;
-    do {
-      fontSize -= 1;
+    const at = (fontSize) => {
       const { width: columnWidth, height } = cell(fontSize);
-      rowHeight = height;
-      cols = Math.max(BOARD_COLUMNS, Math.min(LONGEST_LINE, Math.floor(width / columnWidth)));
-      firstScreen = OTHER_FIRST_ROWS + Math.ceil(TITLE_COLUMNS / cols) + Math.ceil(LONGEST_LINE / cols);
-    } while (fontSize > SMALLEST_FONT && (cols < COLUMNS_AT_LEAST || firstScreen * rowHeight > room));
+      const cols = Math.max(BOARD_COLUMNS, Math.min(LONGEST_LINE, Math.floor(width / columnWidth)));
+      const firstScreen = OTHER_FIRST_ROWS + Math.ceil(TITLE_COLUMNS / cols) + Math.ceil(LONGEST_LINE / cols);
+      return { fontSize, cols, rowHeight: height, firstScreen, fits: firstScreen * height <= room };
+    };
+    let size = null;
+    for (let fontSize = LARGEST_FONT; fontSize > USUAL_FONT && size === null; fontSize--) {
+      const candidate = at(fontSize);
+      size = candidate.fits && candidate.cols === LONGEST_LINE ? candidate : null;
+    }
+    for (let fontSize = USUAL_FONT; size === null; fontSize--) {
+      const candidate = at(fontSize);
+      size = fontSize === SMALLEST_FONT || (candidate.fits && candidate.cols >= COLUMNS_AT_LEAST) ? candidate : null;
+    }
+    const { fontSize, cols, rowHeight, firstScreen } = size;
     return { fontSize, cols, rows: Math.max(firstScreen, Math.min(MOST_ROWS, Math.floor(room / rowHeight))) };
   }
 

@@ -473,12 +473,14 @@ test("the page and the terminal follow the colour scheme, with text at 4.5:1 and
           page: style("body").backgroundColor,
           text: style("body").color,
           border: style("#keypad button").borderTopColor,
+          edge: style("#terminal").borderTopColor,
           terminal: style(".xterm-scrollable-element").backgroundColor,
           terminalText: style(".xterm-rows").color,
         };
       });
       assert.ok(contrast(colours.text, colours.page) >= 4.5, `${scheme}: the page's text ${JSON.stringify(colours)}`);
       assert.ok(contrast(colours.border, colours.page) >= 3, `${scheme}: the keys' borders ${JSON.stringify(colours)}`);
+      assert.ok(contrast(colours.edge, colours.page) >= 3, `${scheme}: the terminal's edge ${JSON.stringify(colours)}`);
       assert.ok(contrast(colours.terminalText, colours.terminal) >= 4.5, `${scheme}: the terminal ${JSON.stringify(colours)}`);
       backgrounds.push(colours.page, colours.terminal);
     });
@@ -514,6 +516,16 @@ test("a line of 2000 characters reaches the game whole", chromiumOnly, () =>
     await paste(page, `${"0".repeat(1999)}\n`);
     await waitsFor(page, text("farewell"));
   }));
+
+test("on large screens the font grows with the room, up to 24 px, with every line on one row", chromiumOnly, async () => {
+  for (const [width, height, least] of [[1280, 800, 18], [1920, 1080, 24]]) {
+    await withPage({ width, height }, async (page) => {
+      const font = await page.$eval(".xterm-rows", (shown) => parseFloat(getComputedStyle(shown).fontSize));
+      assert.ok(font >= least && font <= 24, `${width}x${height}: the terminal's text is ${font} px`);
+      assert.ok((await rows(page)).includes(expand(text("title"))), `${width}x${height}: the title is not on one row`);
+    });
+  }
+});
 
 test("the font is fitted again when the window changes size", chromiumOnly, () =>
   withPage({ width: 1024, height: 768 }, async (page) => {
