@@ -1,36 +1,15 @@
 "use strict";
 // The page: the game in a terminal, a keypad for touch screens, and a new game once one ends.
-/* global Terminal, WasiHost, LineInput, WordWrap, tictactoeModule, gameTexts */
+/* global Terminal, WasiHost, LineInput, WordWrap, Layout, tictactoeModule, gameTexts */
 
 (() => {
-  // The columns that a line of the game's takes, its tabs at every eighth column.
-  const columns = (line) => line.split("").reduce((column, c) => (c === "\t" ? column - (column % 8) + 8 : column + 1), 0);
-  const lastLine = (text) => text.split("\n").pop();
-  // The terminal is never narrower than the board. The longest line, the prompt with an answer
-  // of up to five characters and the cursor after it, is as wide as it ever is.
-  const BOARD_COLUMNS = columns(gameTexts.board);
-  const LONGEST_LINE = columns(lastLine(gameTexts.prompt)) + 6;
-  // The first screen: an empty line, the title, an empty line, the board's eleven, an empty
-  // line and the prompt; the title and the prompt wrap where the terminal is narrower.
-  // The longest screen, a turn with four messages and the farewell, takes 32 rows; a window
-  // with room for fewer scrolls the terminal as it grows.
-  const TITLE_COLUMNS = columns(gameTexts.title);
-  const OTHER_FIRST_ROWS = 14;
-  const MOST_ROWS = 32;
-  // The font in CSS pixels: on a large screen the largest up to 24 at which the longest line
-  // fits on one row; else the largest up to 16 at which at least 36 columns fit; in either case
-  // with the first screen in the window's height, and never under 12.
-  const LARGEST_FONT = 24;
-  const USUAL_FONT = 16;
-  const SMALLEST_FONT = 12;
-  const COLUMNS_AT_LEAST = 36;
-
   // The game's farewell, after which it waits for Enter before it ends.
   const FAREWELL = gameTexts.farewell.trim();
 
   const place = document.getElementById("terminal");
   const status = document.getElementById("status");
   const newGame = document.getElementById("new-game");
+  const keypad = document.getElementById("keypad");
   const decoder = new TextDecoder();
   // The terminal's colours, as style.css gives them for the scheme in use.
   const light = window.matchMedia("(prefers-color-scheme: light)");
@@ -44,49 +23,14 @@
     };
   };
 
-  // The terminal's font, which xterm.js would choose too.
-  const FONT = "courier-new, courier, monospace";
-  // One character of it, measured once at 100 pixels; other sizes are in proportion.
-  const measure = document.createElement("span");
-  measure.style.cssText = `position: absolute; visibility: hidden; white-space: pre; font: 100px ${FONT}`;
-  measure.textContent = "W".repeat(32);
-  document.body.append(measure);
-  const character = measure.getBoundingClientRect();
-  measure.remove();
-  const cell = (size) => ({ width: (character.width / 32) * (size / 100), height: Math.ceil((character.height * size) / 100) });
-
-  // The terminal's size for the window: the font, as many columns as fit, and as many rows as
-  // the window has room for, never fewer than the first screen needs.
-  const side = document.getElementById("side");
-  const landscape = window.matchMedia("(orientation: landscape)");
-  function fitted() {
-    const width = place.clientWidth;
-    const below = landscape.matches ? 0 : side.getBoundingClientRect().height + 8;
-    const room = window.innerHeight - (place.getBoundingClientRect().top + window.scrollY) - below - 8;
-    const at = (fontSize) => {
-      const { width: columnWidth, height } = cell(fontSize);
-      const cols = Math.max(BOARD_COLUMNS, Math.min(LONGEST_LINE, Math.floor(width / columnWidth)));
-      const firstScreen = OTHER_FIRST_ROWS + Math.ceil(TITLE_COLUMNS / cols) + Math.ceil(LONGEST_LINE / cols);
-      return { fontSize, cols, rowHeight: height, firstScreen, fits: firstScreen * height <= room };
-    };
-    let size = null;
-    for (let fontSize = LARGEST_FONT; fontSize > USUAL_FONT && size === null; fontSize--) {
-      const candidate = at(fontSize);
-      size = candidate.fits && candidate.cols === LONGEST_LINE ? candidate : null;
-    }
-    for (let fontSize = USUAL_FONT; size === null; fontSize--) {
-      const candidate = at(fontSize);
-      size = fontSize === SMALLEST_FONT || (candidate.fits && candidate.cols >= COLUMNS_AT_LEAST) ? candidate : null;
-    }
-    const { fontSize, cols, rowHeight, firstScreen } = size;
-    return { fontSize, cols, rows: Math.max(firstScreen, Math.min(MOST_ROWS, Math.floor(room / rowHeight))) };
-  }
-
   // Made at its fitted size, so that it draws once. In screen-reader mode the terminal keeps its
   // rows in the accessibility tree and announces each new line the game writes.
+  const { fontSize, cols, rows } = Layout.fitted();
   const terminal = new Terminal({
-    ...fitted(),
-    fontFamily: FONT,
+    fontSize,
+    cols,
+    rows,
+    fontFamily: Layout.FONT,
     convertEol: true,
     screenReaderMode: true,
     theme: theme(),
@@ -99,7 +43,8 @@
   // Fitted again whenever the window or the terminal's room changes: a rotation, a zoom, a page
   // laid out anew once a phone has applied its viewport.
   function fit() {
-    const { fontSize, cols, rows } = fitted();
+    const { fontSize, cols, rows, height } = Layout.fitted();
+    place.style.minHeight = `${height}px`;
     terminal.options.fontSize = fontSize;
     terminal.resize(cols, rows);
     screen.resize(cols);
@@ -150,7 +95,9 @@
     }
     again = false;
     newGame.hidden = true;
-    status.textContent = "";
+    if (!keypad.hasAttribute("aria-busy")) {
+      status.textContent = ""; // while the page loads, it says so until the game writes
+    }
     terminal.reset();
     screen.reset();
     terminal.focus();
@@ -164,6 +111,10 @@
         output: (fd, bytes) => {
           const text = decoder.decode(bytes);
           screen.show(text);
+          if (keypad.hasAttribute("aria-busy")) {
+            keypad.removeAttribute("aria-busy");
+            status.textContent = "";
+          }
           if (text.includes(FAREWELL)) {
             status.textContent = "The game is over. Press Enter or New game to play another.";
             newGame.hidden = false;
@@ -216,4 +167,6 @@
   }
 
   start();
+  // What was typed or tapped while the page loaded, for the first game.
+  type(Layout.handOver());
 })();

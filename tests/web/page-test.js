@@ -232,6 +232,45 @@ test("a new game starts a fresh module, from the button or with Enter", chromium
     assert.equal(await gameOutput(page, 2), transcript("win-on-top-row"), "the fresh game starts from an empty board");
   }));
 
+test("while the page loads, it says so, keeps every key typed or tapped for the game, and moves nothing", chromiumOnly, async () => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true });
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(error.message));
+  await page.evaluateOnNewDocument(recordGames);
+  // Every layout shift the page makes, as Chromium reckons them.
+  await page.evaluateOnNewDocument(() => {
+    window.shifts = 0;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) {
+        window.shifts += entry.value;
+      }
+    }).observe({ type: "layout-shift", buffered: true });
+  });
+  // The terminal's script comes slowly, as on a slow network.
+  await page.setRequestInterception(true);
+  page.on("request", (request) =>
+    request.url().endsWith("/xterm.js") ? setTimeout(() => request.continue(), 2000) : request.continue());
+  // The page before its deferred scripts have run.
+  const loaded = page.goto(origin);
+  await page.waitForSelector("#keypad button", { timeout: BOUND });
+  assert.equal(await statusText(page), "The game is loading.");
+  assert.equal(await page.$eval("#keypad", (keypad) => keypad.getAttribute("aria-busy")), "true");
+  await page.click('#keypad button[data-key="5"]');
+  await page.click('#keypad button[data-key="Enter"]');
+  await page.keyboard.type("0");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction((farewell) => window.games.length === 1 && window.games[0].output.endsWith(farewell),
+    { timeout: BOUND }, text("farewell"));
+  assert.equal(await gameOutput(page), transcript("white-space-skipped").slice(0, (await gameOutput(page)).length));
+  assert.equal(await page.$eval("#keypad", (keypad) => keypad.hasAttribute("aria-busy")), false);
+  const shifts = await page.evaluate(() => window.shifts);
+  assert.ok(shifts <= 0.02, `the page moved while it loaded: a layout shift of ${shifts}`);
+  assert.deepEqual(problems, []);
+  await loaded;
+  await page.close();
+});
+
 test("the keypad types into the game", () =>
   withPage({ width: 360, height: 740 }, async (page) => {
     for (const key of ["5", "Enter", "0", "Enter"]) {

@@ -1,0 +1,109 @@
+"use strict";
+// What the page needs before its terminal and game have loaded, so that nothing moves or is
+// lost while they do: the terminal's size for the window, its place kept at that size from the
+// first paint, the keypad marked busy, and every key typed or tapped meanwhile, kept in order
+// for the game.
+/* global gameTexts */
+
+// eslint-disable-next-line no-unused-vars
+const Layout = (() => {
+  // The columns that a line of the game's takes, its tabs at every eighth column.
+  const columns = (line) => line.split("").reduce((column, c) => (c === "\t" ? column - (column % 8) + 8 : column + 1), 0);
+  const lastLine = (text) => text.split("\n").pop();
+  // The terminal is never narrower than the board. The longest line, the prompt with an answer
+  // of up to five characters and the cursor after it, is as wide as it ever is.
+  const BOARD_COLUMNS = columns(gameTexts.board);
+  const LONGEST_LINE = columns(lastLine(gameTexts.prompt)) + 6;
+  // The first screen: an empty line, the title, an empty line, the board's eleven, an empty
+  // line and the prompt; the title and the prompt are broken between words where the terminal
+  // is narrower. The longest screen, a turn with four messages and the farewell, takes 32 rows;
+  // a window with room for fewer scrolls the terminal as it grows.
+  const TITLE_COLUMNS = columns(gameTexts.title);
+  const OTHER_FIRST_ROWS = 14;
+  const MOST_ROWS = 32;
+  // The font in CSS pixels: on a large screen the largest up to 24 at which the longest line
+  // fits on one row; else the largest up to 16 at which at least 36 columns fit; in either case
+  // with the first screen in the window's height, and never under 12.
+  const LARGEST_FONT = 24;
+  const USUAL_FONT = 16;
+  const SMALLEST_FONT = 12;
+  const COLUMNS_AT_LEAST = 36;
+
+  // The terminal's font, which xterm.js would choose too.
+  const FONT = "courier-new, courier, monospace";
+  // One character of it, measured once at 100 pixels; other sizes are in proportion.
+  const measure = document.createElement("span");
+  measure.style.cssText = `position: absolute; visibility: hidden; white-space: pre; font: 100px ${FONT}`;
+  measure.textContent = "W".repeat(32);
+  document.body.append(measure);
+  const character = measure.getBoundingClientRect();
+  measure.remove();
+  const cell = (size) => ({ width: (character.width / 32) * (size / 100), height: Math.ceil((character.height * size) / 100) });
+
+  const place = document.getElementById("terminal");
+  const side = document.getElementById("side");
+  const keypad = document.getElementById("keypad");
+  const landscape = window.matchMedia("(orientation: landscape)");
+
+  // The terminal's size for the window: the font, as many columns as fit, and as many rows as
+  // the window has room for, never fewer than the first screen needs.
+  function fitted() {
+    const width = place.clientWidth;
+    const below = landscape.matches ? 0 : side.getBoundingClientRect().height + 8;
+    const room = window.innerHeight - (place.getBoundingClientRect().top + window.scrollY) - below - 8;
+    const at = (fontSize) => {
+      const { width: columnWidth, height } = cell(fontSize);
+      const cols = Math.max(BOARD_COLUMNS, Math.min(LONGEST_LINE, Math.floor(width / columnWidth)));
+      const firstScreen = OTHER_FIRST_ROWS + Math.ceil(TITLE_COLUMNS / cols) + Math.ceil(LONGEST_LINE / cols);
+      return { fontSize, cols, rowHeight: height, firstScreen, fits: firstScreen * height <= room };
+    };
+    let size = null;
+    for (let fontSize = LARGEST_FONT; fontSize > USUAL_FONT && size === null; fontSize--) {
+      const candidate = at(fontSize);
+      size = candidate.fits && candidate.cols === LONGEST_LINE ? candidate : null;
+    }
+    for (let fontSize = USUAL_FONT; size === null; fontSize--) {
+      const candidate = at(fontSize);
+      size = fontSize === SMALLEST_FONT || (candidate.fits && candidate.cols >= COLUMNS_AT_LEAST) ? candidate : null;
+    }
+    const { fontSize, cols, rowHeight, firstScreen } = size;
+    const rows = Math.max(firstScreen, Math.min(MOST_ROWS, Math.floor(room / rowHeight)));
+    return { fontSize, cols, rows, height: rows * rowHeight };
+  }
+
+  // The terminal's place, kept at the height that it will have.
+  const reserve = () => {
+    place.style.minHeight = `${fitted().height}px`;
+  };
+  reserve();
+  document.getElementById("play").style.visibility = "visible";
+  window.addEventListener("resize", reserve);
+
+  // Keys typed and keypad keys tapped before the game runs, as the terminal would give them.
+  const early = [];
+  const typed = (event) => {
+    const key = { Enter: "\r", Backspace: "\x7f" }[event.key] ?? (event.key.length === 1 ? event.key : null);
+    if (key !== null && !event.ctrlKey && !event.metaKey && !event.altKey) {
+      event.preventDefault();
+      early.push(key);
+    }
+  };
+  const tapped = (event) => {
+    const key = event.target.closest("#keypad button");
+    if (key !== null) {
+      early.push({ Enter: "\r", Backspace: "\x7f" }[key.dataset.key] ?? key.dataset.key);
+    }
+  };
+  document.addEventListener("keydown", typed);
+  keypad.addEventListener("click", tapped);
+
+  // Once the page takes the keys itself: those kept, in the order they came.
+  function handOver() {
+    document.removeEventListener("keydown", typed);
+    keypad.removeEventListener("click", tapped);
+    window.removeEventListener("resize", reserve);
+    return early.splice(0).join("");
+  }
+
+  return { fitted, handOver, FONT };
+})();
