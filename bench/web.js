@@ -16,18 +16,25 @@ const BUDGET = 250 * 1000;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "tictactoe-bench-"));
 
-// What the page's files weigh, each gzipped as a server would send it.
+// What the page's files weigh, each gzipped as a server would send it, and what a page loads
+// in all: served, it fetches the module itself, and its worker, manifest and icons; from the
+// disk, the script that carries the module, and none of those.
 function sizes() {
   const files = fs.readdirSync(site).map((name) => {
     const data = fs.readFileSync(path.join(site, name));
     return { name, bytes: data.length, gzipped: zlib.gzipSync(data, { level: 9 }).length };
   });
-  const total = files.reduce((sum, file) => sum + file.gzipped, 0);
   console.log("| file | bytes | gzipped |\n| --- | --- | --- |");
   for (const file of files.sort((a, b) => b.gzipped - a.gzipped)) {
     console.log(`| ${file.name} | ${file.bytes} | ${file.gzipped} |`);
   }
-  console.log(`| all | | ${total} (budget ${BUDGET}: ${total <= BUDGET ? "within" : "OVER"}) |\n`);
+  const installing = /^(sw\.js|manifest\.webmanifest|.*\.png)$/;
+  for (const [way, loads] of [["served", (name) => name !== "tictactoe-module.js"],
+    ["from the disk", (name) => name !== "tictactoe.wasm" && !installing.test(name)]]) {
+    const total = files.filter((file) => loads(file.name)).reduce((sum, file) => sum + file.gzipped, 0);
+    console.log(`| all, ${way} | | ${total} (budget ${BUDGET}: ${total <= BUDGET ? "within" : "OVER"}) |`);
+  }
+  console.log();
 }
 
 // The floor: the same terminal, opened the same way, writing one line and nothing more.

@@ -7,6 +7,14 @@
 
 // eslint-disable-next-line no-unused-vars
 const Layout = (() => {
+  // A served page can be installed; from the disk a manifest could not even be read.
+  if (location.protocol === "http:" || location.protocol === "https:") {
+    const manifest = document.createElement("link");
+    manifest.rel = "manifest";
+    manifest.href = "manifest.webmanifest";
+    document.head.append(manifest);
+  }
+
   // The columns that a line of the game's takes, its tabs at every eighth column.
   const columns = (line) => line.split("").reduce((column, c) => (c === "\t" ? column - (column % 8) + 8 : column + 1), 0);
   const lastLine = (text) => text.split("\n").pop();

@@ -80,8 +80,22 @@
     }
   });
 
-  // The module travels inside a script, as a page opened from disk may fetch nothing.
-  const module = WebAssembly.compile(Uint8Array.from(atob(tictactoeModule), (c) => c.charCodeAt(0)));
+  // A served page compiles the module while it downloads, and keeps its files for playing
+  // offline; a page opened from the disk, which may fetch nothing, loads the script that carries
+  // the module instead, and has no service worker.
+  const served = location.protocol === "http:" || location.protocol === "https:";
+  const carried = () =>
+    new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = "tictactoe-module.js";
+      script.onload = () => resolve(WebAssembly.compile(Uint8Array.from(atob(tictactoeModule), (c) => c.charCodeAt(0))));
+      script.onerror = () => reject(new Error("the game's module did not load"));
+      document.head.append(script);
+    });
+  const module = served ? WebAssembly.compileStreaming(fetch("tictactoe.wasm")).catch(carried) : carried();
+  if (served && "serviceWorker" in navigator) {
+    navigator.serviceWorker.register("sw.js").catch(() => {}); // without one, the page plays as before
+  }
   let input = null; // the line editing of the game that runs, or null between games
   let again = false; // the game that runs is to be followed by another as soon as it ends
 

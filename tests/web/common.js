@@ -55,7 +55,8 @@ async function serve(site, head = "") {
   let origin;
   const server = http.createServer((request, response) => {
     const file = path.join(site, decodeURIComponent(new URL(request.url, origin).pathname).replace(/\/$/, "/index.html"));
-    const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
+    const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
+      ".webmanifest": "application/manifest+json", ".png": "image/png", ".svg": "image/svg+xml" };
     if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       response.writeHead(404).end();
       return;

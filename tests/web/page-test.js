@@ -247,7 +247,9 @@ test("while the page loads, it says so, keeps every key typed or tapped for the 
       }
     }).observe({ type: "layout-shift", buffered: true });
   });
-  // The terminal's script comes slowly, as on a slow network.
+  // The terminal's script comes slowly, as on a slow network, and on a first visit: no service
+  // worker of an earlier test's serves it.
+  await page.setBypassServiceWorker(true);
   await page.setRequestInterception(true);
   page.on("request", (request) =>
     request.url().endsWith("/xterm.js") ? setTimeout(() => request.continue(), 2000) : request.continue());
@@ -269,6 +271,70 @@ test("while the page loads, it says so, keeps every key typed or tapped for the 
   assert.deepEqual(problems, []);
   await loaded;
   await page.close();
+});
+
+test("served, the page can be installed, and after a first visit plays a whole game offline", chromiumOnly, () =>
+  withPage({}, async (page) => {
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const session = await page.createCDPSession();
+    const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
+    assert.deepEqual(installabilityErrors, [], "Chromium's installability check");
+    const head = await page.evaluate(() => ({
+      description: document.querySelector('meta[name="description"]')?.content ?? "",
+      themes: document.querySelectorAll('meta[name="theme-color"]').length,
+      touchIcon: document.querySelector('link[rel="apple-touch-icon"]')?.href ?? "",
+    }));
+    assert.ok(head.description.length > 50 && head.themes === 2 && head.touchIcon.endsWith(".png"), JSON.stringify(head));
+    const manifest = JSON.parse(fs.readFileSync(path.join(site, "manifest.webmanifest"), "utf8"));
+    assert.equal(manifest.display, "standalone");
+    for (const [size, purpose] of [["192x192", undefined], ["512x512", undefined], ["512x512", "maskable"]]) {
+      const icon = manifest.icons.find((entry) => entry.sizes === size && entry.purpose === purpose && entry.type === "image/png");
+      assert.ok(icon && fs.existsSync(path.join(site, icon.src)), `no ${purpose ?? "plain"} icon of ${size}`);
+    }
+    await page.setOfflineMode(true);
+    await page.reload();
+    await page.waitForFunction(() => window.games.length === 1 && window.games[0].output.includes(": "), { timeout: BOUND });
+    await page.focus(".xterm-helper-textarea");
+    await type(page, "1 5 2 9 3\n");
+    await waitsFor(page, text("farewell"));
+    assert.equal(await gameOutput(page), transcript("win-on-top-row"));
+    await page.setOfflineMode(false);
+  }));
+
+test("a new release over an old cache: a game in progress goes on, and the next visit has the new files alone", chromiumOnly, async () => {
+  // The release as built, and the next one: its worker and one of its scripts changed.
+  const releases = fs.mkdtempSync(path.join(os.tmpdir(), "tictactoe-releases-"));
+  fs.cpSync(site, path.join(releases, "old"), { recursive: true });
+  fs.cpSync(site, path.join(releases, "new"), { recursive: true });
+  const worker = path.join(releases, "new", "sw.js");
+  fs.writeFileSync(worker, fs.readFileSync(worker, "utf8").replace(/const CACHE = "tictactoe-[^"]*"/, 'const CACHE = "tictactoe-next"'));
+  fs.appendFileSync(path.join(releases, "new", "layout.js"), '\nwindow.release = "next";\n');
+  const served = path.join(releases, "served");
+  fs.symlinkSync(path.join(releases, "old"), served);
+  const { server: releaseServer, origin: releaseOrigin } = await serve(releases);
+  try {
+    await withPage({ url: `${releaseOrigin}served/` }, async (page) => {
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await type(page, "5\n");
+      await waitsFor(page, text("prompt", "O"));
+      fs.unlinkSync(served);
+      fs.symlinkSync(path.join(releases, "new"), served);
+      await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        await registration.update();
+      });
+      await page.waitForFunction(async () => JSON.stringify(await caches.keys()) === '["tictactoe-next"]', { timeout: BOUND });
+      await type(page, "0\n");
+      await waitsFor(page, text("farewell"));
+      assert.equal(await page.evaluate(() => window.games.length), 1, "the game in progress was started again");
+      assert.equal(await gameOutput(page), transcript("white-space-skipped"));
+      await page.reload();
+      await page.waitForFunction(() => window.games.length === 1 && window.games[0].output.includes(": "), { timeout: BOUND });
+      assert.equal(await page.evaluate(() => window.release), "next", "the next visit does not have the new files");
+    });
+  } finally {
+    releaseServer.close();
+  }
 });
 
 test("the keypad types into the game", () =>

@@ -1,0 +1,32 @@
+"use strict";
+// The page's service worker, where the page is served: it keeps the page's files in a cache
+// named for the release, so that the game plays offline after a first visit. A new release's
+// worker takes its own files at once and deletes the caches of the releases before; a page
+// already open keeps what it has loaded, and a game in progress goes on undisturbed.
+
+const CACHE = "tictactoe-@VERSION@";
+const FILES = [@FILES@];
+
+self.addEventListener("install", (event) => {
+  event.waitUntil(
+    caches
+      .open(CACHE)
+      .then((cache) => cache.addAll(FILES))
+      .then(() => self.skipWaiting()),
+  );
+});
+
+self.addEventListener("activate", (event) => {
+  event.waitUntil(
+    caches
+      .keys()
+      .then((names) => Promise.all(names.filter((name) => name !== CACHE).map((name) => caches.delete(name))))
+      .then(() => self.clients.claim()),
+  );
+});
+
+// The release's own files from its cache; anything else, or a file it lacks, from the network.
+self.addEventListener("fetch", (event) => {
+  event.respondWith(caches.open(CACHE).then((cache) => cache.match(event.request, { ignoreSearch: true }))
+    .then((cached) => cached ?? fetch(event.request)));
+});
