@@ -4,6 +4,7 @@
 
 const { spawnSync } = require("node:child_process");
 const fs = require("node:fs");
+const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
 const zlib = require("node:zlib");
@@ -58,9 +59,10 @@ terminal.write("ready: ");
 }
 
 // Milliseconds from the start of navigation until the terminal shows a line ending in a colon:
-// the first prompt, or the floor's one line.
-async function load(browser, url) {
+// the first prompt, or the floor's one line; prepare(page) first, where given.
+async function load(browser, url, prepare = async () => {}) {
   const page = await browser.newPage();
+  await prepare(page);
   await page.goto(url);
   const shown = await page.waitForFunction(
     () =>
@@ -73,6 +75,35 @@ async function load(browser, url) {
   return at;
 }
 
+// The two pages served over http on 127.0.0.1, gzipped as a server would send them: the game's
+// site under /game/, the floor under /floor/.
+async function serveBoth(floorDir) {
+  const roots = { game: site, floor: floorDir };
+  const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
+    ".webmanifest": "application/manifest+json", ".png": "image/png", ".svg": "image/svg+xml" };
+  const server = http.createServer((request, response) => {
+    const [, root, rest] = new URL(request.url, "http://127.0.0.1").pathname.match(/^\/([a-z]+)\/(.*)$/) ?? [];
+    const file = roots[root] && path.join(roots[root], rest === "" ? "index.html" : rest);
+    if (!file || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "application/octet-stream", "Content-Encoding": "gzip" });
+    response.end(zlib.gzipSync(fs.readFileSync(file), { level: 9 }));
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return { server, origin: `http://127.0.0.1:${server.address().port}/` };
+}
+
+// A phone on a slow network, as Lighthouse's mobile setting has it: Slow 4G (150 ms, 1.6 Mbit/s
+// down, 750 kbit/s up) and a processor four times slower; each load a first visit.
+async function slowPhone(page) {
+  await page.setCacheEnabled(false);
+  await page.setBypassServiceWorker(true);
+  await page.emulateNetworkConditions({ download: 1.6e6 / 8, upload: 750e3 / 8, latency: 150 });
+  await page.emulateCPUThrottling(4);
+}
+
 async function pageTimes() {
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
@@ -81,20 +112,27 @@ async function pageTimes() {
     args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
       "--disable-component-update", "--disable-sync"],
   });
-  const urls = { floor: floorPage(), game: pathToFileURL(path.join(site, "index.html")).href };
-  const times = { floor: [], game: [] };
-  await load(browser, urls.game); // a first load warms the browser's caches for both
-  for (let i = 0; i < runs; i++) {
-    for (const kind of ["floor", "game"]) {
-      times[kind].push(await load(browser, urls[kind]));
+  const floorUrl = floorPage();
+  const { server, origin } = await serveBoth(path.dirname(new URL(floorUrl).pathname));
+  for (const [way, urls, prepare] of [
+    ["from the disk", { floor: floorUrl, game: pathToFileURL(path.join(site, "index.html")).href }, undefined],
+    ["served, on a slow phone", { floor: `${origin}floor/`, game: `${origin}game/` }, slowPhone],
+  ]) {
+    const times = { floor: [], game: [] };
+    await load(browser, urls.game, prepare); // a first load warms the browser for both
+    for (let i = 0; i < runs; i++) {
+      for (const kind of ["floor", "game"]) {
+        times[kind].push(await load(browser, urls[kind], prepare));
+      }
     }
+    const floor = median(times.floor);
+    console.log(`Opening the page to the first prompt, ${way}: median of ${runs} loads each, interleaved:\n`);
+    console.log("| page | time | time / floor |\n| --- | --- | --- |");
+    console.log(`| xterm.js alone (floor) | ${floor.toFixed(1)} ms | 1.00 |`);
+    console.log(`| the game | ${median(times.game).toFixed(1)} ms | ${(median(times.game) / floor).toFixed(2)} |\n`);
   }
+  server.close();
   await browser.close();
-  const floor = median(times.floor);
-  console.log(`Opening the page to the first prompt, median of ${runs} loads each, interleaved:\n`);
-  console.log("| page | time | time / floor |\n| --- | --- | --- |");
-  console.log(`| xterm.js alone (floor) | ${floor.toFixed(1)} ms | 1.00 |`);
-  console.log(`| the game | ${median(times.game).toFixed(1)} ms | ${(median(times.game) / floor).toFixed(2)} |\n`);
 }
 
 // An empty command module: a memory and a _start that returns at once.

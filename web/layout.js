@@ -7,13 +7,16 @@
 
 // eslint-disable-next-line no-unused-vars
 const Layout = (() => {
-  // A served page can be installed; from the disk a manifest could not even be read.
-  if (location.protocol === "http:" || location.protocol === "https:") {
+  // A served page can be installed, and compiles the game's module while it downloads, from
+  // here on, beside the terminal's script; from the disk neither could even be read.
+  const served = location.protocol === "http:" || location.protocol === "https:";
+  if (served) {
     const manifest = document.createElement("link");
     manifest.rel = "manifest";
     manifest.href = "manifest.webmanifest";
     document.head.append(manifest);
   }
+  const module = served ? WebAssembly.compileStreaming(fetch("tictactoe.wasm")) : null;
 
   // The columns that a line of the game's takes, its tabs at every eighth column.
   const columns = (line) => line.split("").reduce((column, c) => (c === "\t" ? column - (column % 8) + 8 : column + 1), 0);
@@ -113,5 +116,5 @@ const Layout = (() => {
     return early.splice(0).join("");
   }
 
-  return { fitted, handOver, FONT };
+  return { fitted, handOver, FONT, served, module };
 })();

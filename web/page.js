@@ -80,10 +80,9 @@
     }
   });
 
-  // A served page compiles the module while it downloads, and keeps its files for playing
-  // offline; a page opened from the disk, which may fetch nothing, loads the script that carries
-  // the module instead, and has no service worker.
-  const served = location.protocol === "http:" || location.protocol === "https:";
+  // A served page compiles the module while it downloads (layout.js has begun), and keeps its
+  // files for playing offline; a page opened from the disk, which may fetch nothing, loads the
+  // script that carries the module instead, and has no service worker.
   const carried = () =>
     new Promise((resolve, reject) => {
       const script = document.createElement("script");
@@ -92,8 +91,8 @@
       script.onerror = () => reject(new Error("the game's module did not load"));
       document.head.append(script);
     });
-  const module = served ? WebAssembly.compileStreaming(fetch("tictactoe.wasm")).catch(carried) : carried();
-  if (served && "serviceWorker" in navigator) {
+  const module = Layout.served ? Layout.module.catch(carried) : carried();
+  if (Layout.served && "serviceWorker" in navigator) {
     navigator.serviceWorker.register("sw.js").catch(() => {}); // without one, the page plays as before
   }
   let input = null; // the line editing of the game that runs, or null between games

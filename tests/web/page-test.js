@@ -568,6 +568,34 @@ function contrast(first, second) {
   return (light + 0.05) / (dark + 0.05);
 }
 
+// axe-core, the field's own checker of a page's accessibility, put into the page from the tests'
+// packages.
+const axeSource = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+
+test("axe-core finds no fault on phones and desktops, in both schemes, at the first prompt, the farewell and after a game", chromiumOnly, async () => {
+  for (const [width, height] of [[320, 568], [390, 844], [844, 390], [1280, 800]]) {
+    for (const scheme of ["dark", "light"]) {
+      await withPage({ width, height, scheme, touch: width < 1280 }, async (page) => {
+        await page.evaluate(axeSource);
+        const check = async (moment) => {
+          const violations = await page.evaluate(async () =>
+            (await window.axe.run(document, { resultTypes: ["violations"] })).violations.map(
+              (violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(" ")).join(", ")}`,
+            ),
+          );
+          assert.deepEqual(violations, [], `${width}x${height}, ${scheme}, ${moment}`);
+        };
+        await check("at the first prompt");
+        await type(page, "0\n");
+        await waitsFor(page, text("farewell"));
+        await check("at the farewell");
+        await endInput(page);
+        await check("after a game");
+      });
+    }
+  }
+});
+
 test("the page and the terminal follow the colour scheme, with text at 4.5:1 and controls at 3:1", chromiumOnly, async () => {
   const backgrounds = [];
   for (const scheme of ["dark", "light"]) {
