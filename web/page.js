@@ -1,6 +1,6 @@
 "use strict";
 // The page: the game in a terminal, a keypad for touch screens, and a new game once one ends.
-/* global Terminal, WasiHost, LineInput, WordWrap, Layout, tictactoeModule, gameTexts */
+/* global Terminal, WasiHost, LineInput, WordWrap, Spoken, Layout, tictactoeModule, gameTexts */
 
 (() => {
   // The game's farewell, after which it waits for Enter before it ends.
@@ -23,8 +23,8 @@
     };
   };
 
-  // Made at its fitted size, so that it draws once. In screen-reader mode the terminal keeps its
-  // rows in the accessibility tree and announces each new line the game writes.
+  // Made at its fitted size, so that it draws once. Its rows are drawn for the eye alone; what a
+  // screen reader hears is in spoken.js.
   const { fontSize, cols, rows } = Layout.fitted();
   const terminal = new Terminal({
     fontSize,
@@ -32,11 +32,11 @@
     rows,
     fontFamily: Layout.FONT,
     convertEol: true,
-    screenReaderMode: true,
     theme: theme(),
   });
   terminal.open(place);
   const screen = new WordWrap({ write: (text) => terminal.write(text), cols: terminal.cols });
+  const spoken = new Spoken(document.getElementById("spoken"));
   // Typing goes through this hidden field; a phone must not raise its keyboard over the keypad.
   place.querySelector(".xterm-helper-textarea").setAttribute("inputmode", "none");
 
@@ -124,6 +124,7 @@
         output: (fd, bytes) => {
           const text = decoder.decode(bytes);
           screen.show(text);
+          spoken.hear(text);
           if (keypad.hasAttribute("aria-busy")) {
             keypad.removeAttribute("aria-busy");
             status.textContent = "";

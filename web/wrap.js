@@ -6,6 +6,8 @@
 // echoed as a terminal echoes it. The screen since the game last cleared it is kept, so that a
 // terminal of another width shows it again, broken for that width.
 
+/* global gameTexts */
+
 // eslint-disable-next-line no-unused-vars
 class WordWrap {
   // write(text) draws on the terminal, which is cols columns wide.
@@ -23,7 +25,7 @@ class WordWrap {
 
   // Shows the game's text, broken between words where the row ends, or (broken false) an echo.
   show(text, broken = true) {
-    const cleared = text.lastIndexOf(WordWrap.CLEAR);
+    const cleared = text.lastIndexOf(gameTexts.clear);
     if (cleared !== -1) {
       this.screen = [];
       this.show(text.slice(0, cleared), broken);
@@ -41,7 +43,7 @@ class WordWrap {
     const screen = this.screen;
     this.cols = cols;
     this.reset();
-    this.write(WordWrap.CLEAR);
+    this.write(gameTexts.clear);
     for (const [text, broken] of screen) {
       this.show(text, broken);
     }
@@ -102,9 +104,7 @@ class WordWrap {
   }
 }
 
-// The game's clearing of the window, which starts each screen, and its first part, the cursor
-// sent home.
-WordWrap.CLEAR = "\x1b[H\x1b[2J\x1b[3J";
+// The first part of the game's clearing of the window, the cursor sent home.
 WordWrap.HOME = "\x1b[H";
 // An escape sequence, a run of white space, a word, or any other single character.
 WordWrap.TOKENS = /\x1b\[[0-9;?]*[@-~]|[ \t]+|[!-~]+|[\s\S]/g;

@@ -41,9 +41,10 @@ def win(mark):
 TEXTS = {"title": TITLE, "range": RANGE, "taken": TAKEN, "draw": DRAW, "farewell": FAREWELL}
 MARKED = {"prompt": prompt, "win": win}
 
-# What the page sizes its terminal by (the title, a board line, the prompt) and the farewell, at
-# which it tells the player that the game waits for Enter.
-PAGE_TEXTS = {"title": TITLE, "board": SPACER, "prompt": prompt("X"), "farewell": FAREWELL}
+# What the page sizes its terminal by (the title, a board line, the prompt), the clearing that
+# starts each screen, and the farewell, at which it tells the player that the game waits for
+# Enter.
+PAGE_TEXTS = {"clear": CLEAR, "title": TITLE, "board": SPACER, "prompt": prompt("X"), "farewell": FAREWELL}
 
 HEAD = ["", TITLE, ""]
 

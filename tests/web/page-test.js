@@ -532,7 +532,7 @@ test("Ctrl+V pastes rather than typing a control character; Ctrl+C over a select
     assert.equal(await statusText(page), AT_FAREWELL, "Ctrl+C over a selection interrupted the game");
   }));
 
-test("a screen reader finds the page's parts by name and hears each new line the game writes", chromiumOnly, () =>
+test("a screen reader finds the page's parts by name, and hears each move once, briefly, in words", chromiumOnly, () =>
   withPage({}, async (page) => {
     const parts = [];
     const walk = (node) => {
@@ -543,30 +543,32 @@ test("a screen reader finds the page's parts by name and hears each new line the
     for (const part of ["heading Tic-tac-toe", "group Keypad", "button Backspace", "button Enter", "status "]) {
       assert.ok(parts.includes(part), `the accessibility tree has no ${part}: ${parts.join(", ")}`);
     }
-    const heard = (said) =>
-      page.waitForFunction((t) => document.querySelector(".live-region").textContent.includes(t), { timeout: BOUND }, said);
-    await heard(text("prompt", "X").trim());
+    // Browse mode reads the screen once, in words: no row of the terminal is in the tree.
+    assert.ok(!parts.some((part) => /TIC TAC TOE|\||-----/.test(part)), `the tree holds the terminal's rows: ${parts.join(", ")}`);
+    const region = () => page.$eval("#spoken", (spoken) => spoken.textContent);
+    // heard(SAID, BOARD): the region comes to say SAID, after BOARD where a new screen was drawn.
+    const heard = async (said, board) => {
+      const words = (text) => text.split(/\s+/).filter((word) => word !== "").join(" ");
+      const expected = board === undefined ? words(said) : `${board} ${words(said)}`;
+      await page.waitForFunction((t) => document.querySelector("#spoken").textContent === t, { timeout: BOUND }, expected)
+        .catch(async () => assert.fail(`heard "${await region()}", not "${expected}"`));
+      assert.ok(expected.length <= 200, `${expected.length} characters for one move`);
+      assert.ok(!/TIC TAC TOE|Quelmorvath|\||---/.test(expected));
+    };
+    await heard(text("prompt", "X"), "X holds none. O holds none. Free: 1, 2, 3, 4, 5, 6, 7, 8, 9.");
     // One answer at a time, as a player hears them: O takes 1, 2 and 4, X takes 9, 3 and 7 and wins.
-    const moves = ["1", "9", "2", "3", "4"].map((cell, i) => [cell, text("prompt", i % 2 === 0 ? "X" : "O")]);
-    for (const [typed, said] of [["12", text("range")], ["5", text("prompt", "O")], ["5", text("taken")], ...moves,
-      ["7", text("win", "X")]]) {
+    const steps = [["12", text("range")], ["5", text("prompt", "O"), "X holds 5. O holds none. Free: 1, 2, 3, 4, 6, 7, 8, 9."],
+      ["5", text("taken")], ["1", text("prompt", "X"), "X holds 5. O holds 1. Free: 2, 3, 4, 6, 7, 8, 9."],
+      ["9", text("prompt", "O"), "X holds 5, 9. O holds 1. Free: 2, 3, 4, 6, 7, 8."],
+      ["2", text("prompt", "X"), "X holds 5, 9. O holds 1, 2. Free: 3, 4, 6, 7, 8."],
+      ["3", text("prompt", "O"), "X holds 3, 5, 9. O holds 1, 2. Free: 4, 6, 7, 8."],
+      ["4", text("prompt", "X"), "X holds 3, 5, 9. O holds 1, 2, 4. Free: 6, 7, 8."],
+      ["7", text("win", "X") + text("farewell"), "X holds 3, 5, 7, 9. O holds 1, 2, 4. Free: none."]];
+    for (const [typed, said, board] of steps) {
       await type(page, `${typed}\n`);
-      await heard(said.split("\n").find((line) => line.trim() !== "").trim());
+      await heard(said, board);
     }
   }));
-
-// The contrast of two CSS colours, as WCAG 2.1 reckons it.
-function contrast(first, second) {
-  const luminance = (colour) => {
-    const [r, g, b] = colour.match(/\d+(\.\d+)?/g).slice(0, 3).map((c) => {
-      const s = Number(c) / 255;
-      return s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
-    });
-    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-  };
-  const [light, dark] = [luminance(first), luminance(second)].sort((a, b) => b - a);
-  return (light + 0.05) / (dark + 0.05);
-}
 
 // axe-core, the field's own checker of a page's accessibility, put into the page from the tests'
 // packages.
@@ -595,6 +597,19 @@ test("axe-core finds no fault on phones and desktops, in both schemes, at the fi
     }
   }
 });
+
+// The contrast of two CSS colours, as WCAG 2.1 reckons it.
+function contrast(first, second) {
+  const luminance = (colour) => {
+    const [r, g, b] = colour.match(/\d+(\.\d+)?/g).slice(0, 3).map((c) => {
+      const s = Number(c) / 255;
+      return s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [light, dark] = [luminance(first), luminance(second)].sort((a, b) => b - a);
+  return (light + 0.05) / (dark + 0.05);
+}
 
 test("the page and the terminal follow the colour scheme, with text at 4.5:1 and controls at 3:1", chromiumOnly, async () => {
   const backgrounds = [];
