@@ -385,6 +385,23 @@ test("on phones, tablets and desktops, the first screen and every key are in the
         assert.ok(key.width >= 44 && key.height >= 44, `${size}: a key is ${key.width}x${key.height}`);
       }
       assert.ok(layout.scrollWidth <= width, `${size}: the page scrolls sideways`);
+      // At the farewell the status is whole, and clear of the terminal and the keypad.
+      await type(page, "0\n");
+      await waitsFor(page, text("farewell"));
+      const boxes = await page.evaluate(() => {
+        const box = (selector) => document.querySelector(selector).getBoundingClientRect().toJSON();
+        const status = document.querySelector("#status");
+        return { status: box("#status"), newGame: box("#new-game"), terminal: box("#terminal"), keypad: box("#keypad"),
+          clipped: status.scrollHeight > status.clientHeight + 1 || status.scrollWidth > status.clientWidth + 1 ||
+            status.getBoundingClientRect().bottom > document.querySelector("#ending").getBoundingClientRect().bottom + 1 };
+      });
+      const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      assert.ok(!boxes.clipped, `${size}: the status is clipped ${JSON.stringify(boxes.status)}`);
+      for (const other of ["terminal", "keypad"]) {
+        for (const part of ["status", "newGame"]) {
+          assert.ok(!overlap(boxes[part], boxes[other]), `${size}: ${part} overlaps the ${other}: ${JSON.stringify(boxes)}`);
+        }
+      }
     });
   }
 });
