@@ -38,6 +38,6 @@ for configuration in "$@"; do
   program=$work/$name.root/usr/$bindir/tictactoe
   description=$(file -b "$program")
   [[ $description == *"pie executable"*"dynamically linked"*"not stripped"* ]] || fail "$name: $program is $description"
-  readelf --section-headers "$program" | grep -q '\.symtab' || fail "$name: $program has no symbol table"
+  [[ $(readelf --section-headers "$program") == *" .symtab "* ]] || fail "$name: $program has no symbol table"
   echo "ok: $name: $(sed -n 's/^.*\(tests passed.*\)$/\1/p' "$work/$name.test"), $(tr -d '\n' <<<"${description%%,*}")"
 done
