@@ -421,7 +421,9 @@ const gameWords = new Set(
 const brokenWords = async (page) => (await rows(page)).flatMap((row) => row.split(/\s+/)).filter((word) => word !== "" && !gameWords.has(word));
 
 test("no word of the game's is broken across rows, at any size, and a turned phone lays the screen out anew", async () => {
-  for (const [width, height] of [[320, 568], [390, 844], [844, 390], [740, 360], [800, 600]]) {
+  // Phones both ways, Firefox's default window, and 1280x800 at 200% zoom, which lays a page out
+  // in 640x400 CSS pixels.
+  for (const [width, height] of [[320, 568], [390, 844], [844, 390], [740, 360], [800, 600], [640, 400]]) {
     await withPage({ width, height, touch: engine === "chromium" }, async (page) => {
       const size = `${width}x${height}`;
       assert.deepEqual(await brokenWords(page), [], `${size}: the first screen`);
