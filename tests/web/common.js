@@ -6,6 +6,7 @@
 const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const http = require("node:http");
+const os = require("node:os");
 const path = require("node:path");
 
 const compose = path.join(__dirname, "..", "e2e", "compose.py");
@@ -111,4 +112,15 @@ async function settled(output) {
   return shown;
 }
 
-module.exports = { BOUND, CLEAR, cases, expand, lastBoard, recordGames, rowsShowing, serve, settled, text };
+// Debian's Chromium as the tests start it, through puppeteer-core or Lighthouse: nothing that
+// reaches for a network this machine may not have, and no sandbox for root alone.
+const CHROMIUM_FLAGS = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+  "--disable-component-update", "--disable-sync", ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])];
+const chromium = () => ({
+  executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+  headless: true,
+  userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), "tictactoe-chromium-")),
+  args: CHROMIUM_FLAGS,
+});
+
+module.exports = { BOUND, CHROMIUM_FLAGS, CLEAR, cases, chromium, expand, lastBoard, recordGames, rowsShowing, serve, settled, text };

@@ -8,7 +8,7 @@ const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const path = require("node:path");
 const { pathToFileURL } = require("node:url");
-const { serve } = require("./common.js");
+const { CHROMIUM_FLAGS, serve } = require("./common.js");
 
 const site = path.resolve(process.argv[2]);
 // Lighthouse and its launcher are ES modules, found where the tests' packages are.
@@ -23,9 +23,7 @@ before(async () => {
   const { launch } = await load("chrome-launcher");
   chrome = await launch({
     chromePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
-    // Nothing that reaches for a network this machine may not have; no sandbox for root.
-    chromeFlags: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync", ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
+    chromeFlags: ["--headless", ...CHROMIUM_FLAGS],
   });
 });
 

@@ -21,7 +21,8 @@ const [site, cases] = process.argv.slice(2).map((dir) => path.resolve(dir));
 // touch, keyboard, screen-reader and colour cases need Chromium's emulation.
 const engine = process.env.TICTACTOE_BROWSER ?? "chromium";
 const chromiumOnly = { skip: engine !== "chromium" && "needs Chromium's emulation" };
-const { BOUND, cases: caseFiles, expand, lastBoard, recordGames, rowsShowing, serve, settled, text } = require("./common.js");
+const { BOUND, cases: caseFiles, chromium, expand, lastBoard, recordGames, rowsShowing, serve, settled, text } =
+  require("./common.js");
 const { caseNames, input, transcript } = caseFiles(cases);
 
 
@@ -42,14 +43,7 @@ before(async () => {
           extraPrefsFirefox: { "app.update.enabled": false, "network.captive-portal-service.enabled": false,
             "browser.safebrowsing.malware.enabled": false, "browser.safebrowsing.phishing.enabled": false },
         }
-      : {
-          executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
-          headless: true,
-          userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), "tictactoe-chromium-")),
-          // No sandbox for root; nothing that reaches for a network this machine may not have.
-          args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-            "--disable-component-update", "--disable-sync"],
-        },
+      : chromium(),
   );
 });
 

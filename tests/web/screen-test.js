@@ -8,11 +8,9 @@
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const { execFileSync } = require("node:child_process");
-const fs = require("node:fs");
-const os = require("node:os");
 const path = require("node:path");
 const puppeteer = require("puppeteer-core");
-const { BOUND, recordGames, serve, settled } = require("./common.js");
+const { BOUND, chromium, recordGames, serve, settled } = require("./common.js");
 
 const [site, program] = process.argv.slice(2).map((file) => path.resolve(file));
 const run = path.join(__dirname, "..", "..", "scripts", "wasi-run");
@@ -25,13 +23,7 @@ let origin;
 
 before(async () => {
   ({ server, origin } = await serve(site));
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), "tictactoe-chromium-")),
-    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync"],
-  });
+  browser = await puppeteer.launch(chromium());
 });
 
 after(async () => {
