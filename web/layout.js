@@ -90,10 +90,13 @@ const Layout = (() => {
   document.getElementById("play").style.visibility = "visible";
   window.addEventListener("resize", reserve);
 
+  // What the keys that are not characters type, as a terminal gives them to a program.
+  const SENT = { Enter: "\r", Backspace: "\x7f" };
+
   // Keys typed and keypad keys tapped before the game runs, as the terminal would give them.
   const early = [];
   const typed = (event) => {
-    const key = { Enter: "\r", Backspace: "\x7f" }[event.key] ?? (event.key.length === 1 ? event.key : null);
+    const key = SENT[event.key] ?? (event.key.length === 1 ? event.key : null);
     if (key !== null && !event.ctrlKey && !event.metaKey && !event.altKey) {
       event.preventDefault();
       early.push(key);
@@ -102,7 +105,7 @@ const Layout = (() => {
   const tapped = (event) => {
     const key = event.target.closest("#keypad button");
     if (key !== null) {
-      early.push({ Enter: "\r", Backspace: "\x7f" }[key.dataset.key] ?? key.dataset.key);
+      early.push(SENT[key.dataset.key] ?? key.dataset.key);
     }
   };
   document.addEventListener("keydown", typed);
@@ -116,5 +119,5 @@ const Layout = (() => {
     return early.splice(0).join("");
   }
 
-  return { fitted, handOver, FONT, served, module };
+  return { fitted, handOver, FONT, SENT, served, module };
 })();

@@ -162,9 +162,8 @@
 
   // Typed while a button has the focus, a digit, Backspace or Enter still goes to the game;
   // Space, or a click or a tap, presses the button.
-  const sent = { Enter: "\r", Backspace: "\x7f" };
   document.addEventListener("keydown", (event) => {
-    const typed = sent[event.key] ?? (/^[0-9]$/.test(event.key) ? event.key : null);
+    const typed = Layout.SENT[event.key] ?? (/^[0-9]$/.test(event.key) ? event.key : null);
     if (typed !== null && event.target.closest("#keypad button, #new-game") && !event.ctrlKey && !event.metaKey && !event.altKey) {
       event.preventDefault();
       type(typed);
@@ -176,7 +175,7 @@
   for (const key of document.querySelectorAll("#keypad button")) {
     // The keypad types without taking the focus, so no on-screen keyboard opens.
     key.addEventListener("mousedown", (event) => event.preventDefault());
-    const typed = sent[key.dataset.key] ?? key.dataset.key;
+    const typed = Layout.SENT[key.dataset.key] ?? key.dataset.key;
     key.addEventListener("click", () => type(typed));
   }
 
