@@ -85,8 +85,8 @@ endif()
 
 # Clang before 16 takes zeroed locals only behind a flag that says one knows it is going.
 tictactoe_harden(UNLESS "-ftrivial-auto-var-init" COMPILE -ftrivial-auto-var-init=zero)
-if(NOT tictactoe_hardened AND NOT tictactoe_given_flags MATCHES "-ftrivial-auto-var-init")
-  tictactoe_harden(COMPILE -ftrivial-auto-var-init=zero
+if(NOT tictactoe_hardened)
+  tictactoe_harden(UNLESS "-ftrivial-auto-var-init" COMPILE -ftrivial-auto-var-init=zero
                    -enable-trivial-auto-var-init-zero-knowing-it-will-be-removed-from-clang)
 endif()
 

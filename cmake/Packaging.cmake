@@ -66,8 +66,8 @@ else()
 endif()
 
 # The flags that the game's code is compiled with, for the .rpm's header.
-string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
-string(JOIN " " TICTACTOE_COMPILE_FLAGS ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}} ${tictactoe_hardening_compile})
+string(JOIN " " TICTACTOE_COMPILE_FLAGS ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${tictactoe_build_type}}
+            ${tictactoe_hardening_compile})
 if(CMAKE_POSITION_INDEPENDENT_CODE)
   string(APPEND TICTACTOE_COMPILE_FLAGS " -fPIE")
 endif()

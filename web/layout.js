@@ -82,10 +82,12 @@ const Layout = (() => {
     return { fontSize, cols, rows, height: rows * rowHeight };
   }
 
-  // The terminal's place, kept at the height that it will have.
-  const reserve = () => {
-    place.style.minHeight = `${fitted().height}px`;
-  };
+  // The terminal's size, with its place kept at the height that the terminal takes.
+  function reserve() {
+    const size = fitted();
+    place.style.minHeight = `${size.height}px`;
+    return size;
+  }
   reserve();
   document.getElementById("play").style.visibility = "visible";
   window.addEventListener("resize", reserve);
@@ -119,5 +121,5 @@ const Layout = (() => {
     return early.splice(0).join("");
   }
 
-  return { fitted, handOver, FONT, SENT, served, module };
+  return { fitted, reserve, handOver, FONT, SENT, served, module };
 })();

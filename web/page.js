@@ -25,7 +25,7 @@
 
   // Made at its fitted size, so that it draws once. Its rows are drawn for the eye alone; what a
   // screen reader hears is in spoken.js.
-  const { fontSize, cols, rows } = Layout.fitted();
+  const { fontSize, cols, rows } = Layout.reserve();
   const terminal = new Terminal({
     fontSize,
     cols,
@@ -43,8 +43,7 @@
   // Fitted again whenever the window or the terminal's room changes: a rotation, a zoom, a page
   // laid out anew once a phone has applied its viewport.
   function fit() {
-    const { fontSize, cols, rows, height } = Layout.fitted();
-    place.style.minHeight = `${height}px`;
+    const { fontSize, cols, rows } = Layout.reserve();
     terminal.options.fontSize = fontSize;
     terminal.resize(cols, rows);
     screen.resize(cols);
