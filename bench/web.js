@@ -38,13 +38,15 @@ function sizes() {
   console.log();
 }
 
-// The floor: the same terminal, opened the same way, writing one line and nothing more.
+// The floor: the same terminal, opened the same way, writing one line and nothing more, with
+// xterm.js as npm ships it (the page's copy carries a hint that compiles it ahead).
 function floorPage() {
   const dir = path.join(work, "floor");
   fs.mkdirSync(dir);
-  for (const file of ["xterm.js", "xterm.css", "style.css"]) {
-    fs.copyFileSync(path.join(site, file), path.join(dir, file));
-  }
+  const xterm = path.join(build, "npm", "node_modules", "@xterm", "xterm");
+  fs.copyFileSync(path.join(xterm, "lib", "xterm.js"), path.join(dir, "xterm.js"));
+  fs.copyFileSync(path.join(xterm, "css", "xterm.css"), path.join(dir, "xterm.css"));
+  fs.copyFileSync(path.join(site, "style.css"), path.join(dir, "style.css"));
   fs.writeFileSync(
     path.join(dir, "index.html"),
     `<!doctype html><html><head><meta charset="utf-8"><link rel="stylesheet" href="xterm.css">

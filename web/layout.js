@@ -7,8 +7,8 @@
 
 // eslint-disable-next-line no-unused-vars
 const Layout = (() => {
-  // A served page can be installed, and compiles the game's module while it downloads, from
-  // here on, beside the terminal's script; from the disk neither could even be read.
+  // A served page can be installed, and compiles the game's module while it downloads; from the
+  // disk neither could even be read.
   const served = location.protocol === "http:" || location.protocol === "https:";
   if (served) {
     const manifest = document.createElement("link");
@@ -16,7 +16,24 @@ const Layout = (() => {
     manifest.href = "manifest.webmanifest";
     document.head.append(manifest);
   }
-  const module = served ? WebAssembly.compileStreaming(fetch("tictactoe.wasm")) : null;
+  // The module is fetched once the terminal's script has arrived, not beside it: on a slow
+  // network the two would share it and both come late, where this way the module downloads
+  // while the browser runs the terminal's script. Asked for sooner, it is fetched then.
+  let compiling = null;
+  const module = () => (compiling ??= WebAssembly.compileStreaming(fetch("tictactoe.wasm")));
+  const preload = document.getElementById("terminal-script");
+  if (served) {
+    preload.addEventListener("load", module);
+  }
+  // The terminal's script, which index.html asks for first of all; the page's scripts wait for
+  // it, and start in a task of their own.
+  const terminalLoaded = new Promise((resolve, reject) => {
+    const script = document.createElement("script");
+    script.src = preload.href;
+    script.onload = () => setTimeout(resolve);
+    script.onerror = () => reject(new Error("the terminal's script did not load"));
+    document.head.append(script);
+  });
 
   // The columns that a line of the game's takes, its tabs at every eighth column.
   const columns = (line) => line.split("").reduce((column, c) => (c === "\t" ? column - (column % 8) + 8 : column + 1), 0);
@@ -121,5 +138,5 @@ const Layout = (() => {
     return early.splice(0).join("");
   }
 
-  return { fitted, reserve, handOver, FONT, SENT, served, module };
+  return { fitted, reserve, handOver, FONT, SENT, served, module, terminalLoaded };
 })();

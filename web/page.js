@@ -2,7 +2,7 @@
 // The page: the game in a terminal, a keypad for touch screens, and a new game once one ends.
 /* global Terminal, WasiHost, LineInput, WordWrap, Spoken, Layout, tictactoeModule, gameTexts */
 
-(() => {
+Layout.terminalLoaded.then(async () => {
   // The game's farewell, after which it waits for Enter before it ends.
   const FAREWELL = gameTexts.farewell.trim();
 
@@ -23,6 +23,9 @@
     };
   };
 
+  // Made, opened and set up each in a task of its own, so that a slow phone's browser is never
+  // held up for long; keys typed meanwhile are kept (layout.js).
+  const nextTask = () => new Promise((resolve) => setTimeout(resolve));
   // Made at its fitted size, so that it draws once. Its rows are drawn for the eye alone; what a
   // screen reader hears is in spoken.js.
   const { fontSize, cols, rows } = Layout.reserve();
@@ -34,7 +37,9 @@
     convertEol: true,
     theme: theme(),
   });
+  await nextTask();
   terminal.open(place);
+  await nextTask();
   const screen = new WordWrap({ write: (text) => terminal.write(text), cols: terminal.cols });
   const spoken = new Spoken(document.getElementById("spoken"));
   // Typing goes through this hidden field; a phone must not raise its keyboard over the keypad.
@@ -79,7 +84,7 @@
     }
   });
 
-  // A served page compiles the module while it downloads (layout.js has begun), and keeps its
+  // A served page compiles the module while it downloads (layout.js may have begun), and keeps its
   // files for playing offline; a page opened from the disk, which may fetch nothing, loads the
   // script that carries the module instead, and has no service worker.
   const carried = () =>
@@ -90,10 +95,19 @@
       script.onerror = () => reject(new Error("the game's module did not load"));
       document.head.append(script);
     });
-  const module = Layout.served ? Layout.module.catch(carried) : carried();
-  if (Layout.served && "serviceWorker" in navigator) {
-    navigator.serviceWorker.register("sw.js").catch(() => {}); // without one, the page plays as before
-  }
+  const module = Layout.served ? Layout.module().catch(carried) : carried();
+  // Registered once the game has started, as its worker fetches every file of the page again.
+  const keepForOffline = () => {
+    if (Layout.served && "serviceWorker" in navigator) {
+      navigator.serviceWorker.register("sw.js").catch(() => {}); // without one, the page plays as before
+    }
+  };
+  // The terminal measures each character the first time it draws it, a layout each, and its
+  // code runs slowly the first time. Written unseen as a game starts, while the first game's
+  // module may still be on its way, the game's first screen then shows at once; the game
+  // clears the screen before it writes.
+  const characters = new Set(`${gameTexts.title}${gameTexts.board}${gameTexts.prompt} -0123456789`.replace(/\s/g, ""));
+  const UNSEEN = `${gameTexts.clear}\x1b[8m ${[...characters].join("")}\t\n\x1b[m`;
   let input = null; // the line editing of the game that runs, or null between games
   let again = false; // the game that runs is to be followed by another as soon as it ends
 
@@ -111,6 +125,7 @@
       status.textContent = ""; // while the page loads, it says so until the game writes
     }
     terminal.reset();
+    terminal.write(UNSEEN);
     screen.reset();
     terminal.focus();
     const game = new LineInput({ echo: (text) => screen.show(text, false) });
@@ -127,6 +142,7 @@
           if (keypad.hasAttribute("aria-busy")) {
             keypad.removeAttribute("aria-busy");
             status.textContent = "";
+            keepForOffline();
           }
           if (text.includes(FAREWELL)) {
             status.textContent = "The game is over. Press Enter or New game to play another.";
@@ -181,4 +197,7 @@
   start();
   // What was typed or tapped while the page loaded, for the first game.
   type(Layout.handOver());
-})();
+}).catch((error) => {
+  console.error(error);
+  document.getElementById("status").textContent = "The game could not load. Reload the page to try again.";
+});
