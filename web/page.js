@@ -40,7 +40,20 @@ Layout.terminalLoaded.then(async () => {
   await nextTask();
   terminal.open(place);
   await nextTask();
-  const screen = new WordWrap({ write: (text) => terminal.write(text), cols: terminal.cols });
+  // What the page draws in one turn goes to the terminal in one piece: the terminal takes a
+  // piece at a time and may draw between pieces, which on a slow phone shows a screen in parts.
+  let drawing = "";
+  const drawn = () => {
+    terminal.write(drawing);
+    drawing = "";
+  };
+  const draw = (text) => {
+    if (drawing === "") {
+      queueMicrotask(drawn);
+    }
+    drawing += text;
+  };
+  const screen = new WordWrap({ write: draw, cols: terminal.cols });
   const spoken = new Spoken(document.getElementById("spoken"));
   // Typing goes through this hidden field; a phone must not raise its keyboard over the keypad.
   place.querySelector(".xterm-helper-textarea").setAttribute("inputmode", "none");
@@ -124,8 +137,9 @@ Layout.terminalLoaded.then(async () => {
     if (!keypad.hasAttribute("aria-busy")) {
       status.textContent = ""; // while the page loads, it says so until the game writes
     }
+    drawn();
     terminal.reset();
-    terminal.write(UNSEEN);
+    draw(UNSEEN);
     screen.reset();
     terminal.focus();
     const game = new LineInput({ echo: (text) => screen.show(text, false) });
