@@ -78,7 +78,8 @@ const Layout = (() => {
   function fitted() {
     const width = place.clientWidth;
     const below = landscape.matches ? 0 : side.getBoundingClientRect().height + 8;
-    const room = window.innerHeight - (place.getBoundingClientRect().top + window.scrollY) - below - 8;
+    const edges = place.offsetHeight - place.clientHeight;
+    const room = window.innerHeight - (place.getBoundingClientRect().top + window.scrollY) - edges - below - 8;
     const at = (fontSize) => {
       const { width: columnWidth, height } = cell(fontSize);
       const cols = Math.max(BOARD_COLUMNS, Math.min(LONGEST_LINE, Math.floor(width / columnWidth)));

@@ -355,10 +355,15 @@ test("on phones, tablets and desktops, the first screen and every key are in the
             box: box(row),
           })),
           keys: [...document.querySelectorAll("#keypad button")].map(box),
+          instructions: box(document.getElementById("instructions")),
           scrollWidth: document.documentElement.scrollWidth,
         };
       });
       assert.ok(layout.font >= (width >= 360 ? 14 : 12), `${size}: the terminal's text is ${layout.font} px`);
+      if (width > height) {
+        const shown = layout.instructions.width > 1 && layout.instructions.bottom <= height;
+        assert.ok(shown, `${size}: the instructions are not shown`);
+      }
       for (const row of layout.rows.filter((shown) => shown.text.trim() !== "")) {
         assert.ok(row.box.top >= 0 && row.box.bottom <= height, `${size}: "${row.text}" is outside the window`);
       }
