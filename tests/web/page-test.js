@@ -716,3 +716,13 @@ test("a game that stops on an error says so, and offers another", chromiumOnly, 
   assert.ok(problems.some((problem) => problem.includes("a write that fails for the test")), problems.join("\n"));
   await page.close();
 });
+
+test("a page whose terminal does not load says so", chromiumOnly, async () => {
+  const page = await browser.newPage();
+  await page.setBypassServiceWorker(true);
+  await page.setRequestInterception(true);
+  page.on("request", (request) => (request.url().endsWith("/xterm.js") ? request.abort() : request.continue()));
+  await page.goto(origin); // the page's load waits for the scripts it adds, the terminal's too
+  assert.equal(await statusText(page), "The game could not load. Reload the page to try again.");
+  await page.close();
+});
