@@ -97,8 +97,8 @@ Layout.terminalLoaded.then(async () => {
     }
   });
 
-  // A served page compiles the module while it downloads (layout.js may have begun), and keeps its
-  // files for playing offline; a page opened from the disk, which may fetch nothing, loads the
+  // A served page compiles the module while it downloads (layout.js may have asked for it), and
+  // keeps its files for playing offline; a page opened from the disk, which may fetch nothing, loads the
   // script that carries the module instead, and has no service worker.
   const carried = () =>
     new Promise((resolve, reject) => {
