@@ -86,6 +86,12 @@ function lastBoard(output) {
 }
 
 
+// Waits, within the bound, until the page (puppeteer's) has begun its count-th game and that game
+// has written its first prompt.
+const prompted = (page, count) =>
+  page.waitForFunction((n) => window.games.length === n && window.games[n - 1].output.includes(": "), { timeout: BOUND }, count);
+
+
 // The rows that shown() gives, once they start with expected (the terminal draws a moment after
 // the game writes), or as they are when the bound runs out.
 async function rowsShowing(shown, expected) {
@@ -123,4 +129,5 @@ const chromium = () => ({
   args: CHROMIUM_FLAGS,
 });
 
-module.exports = { BOUND, CHROMIUM_FLAGS, CLEAR, cases, chromium, expand, lastBoard, recordGames, rowsShowing, serve, settled, text };
+module.exports = { BOUND, CHROMIUM_FLAGS, CLEAR, cases, chromium, expand, lastBoard, prompted, recordGames, rowsShowing, serve,
+  settled, text };

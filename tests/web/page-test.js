@@ -21,7 +21,7 @@ const [site, cases] = process.argv.slice(2).map((dir) => path.resolve(dir));
 // touch, keyboard, screen-reader and colour cases need Chromium's emulation.
 const engine = process.env.TICTACTOE_BROWSER ?? "chromium";
 const chromiumOnly = { skip: engine !== "chromium" && "needs Chromium's emulation" };
-const { BOUND, cases: caseFiles, chromium, expand, lastBoard, recordGames, rowsShowing, serve, settled, text } =
+const { BOUND, cases: caseFiles, chromium, expand, lastBoard, prompted, recordGames, rowsShowing, serve, settled, text } =
   require("./common.js");
 const { caseNames, input, transcript } = caseFiles(cases);
 
@@ -66,7 +66,7 @@ async function open({ url = origin, width = 1024, height = 768, scheme = "dark",
   page.on("request", (request) => request.url().startsWith(base) || problems.push(`request: ${request.url()}`));
   await page.evaluateOnNewDocument(recordGames);
   await page.goto(url);
-  await page.waitForFunction(() => window.games.length === 1 && window.games[0].output.includes(": "), { timeout: BOUND });
+  await prompted(page, 1);
   await page.focus(".xterm-helper-textarea");
   return { page, problems };
 }
@@ -169,7 +169,7 @@ const playsEveryCase = (url) =>
       } else {
         await page.click("#new-game");
       }
-      await page.waitForFunction((n) => window.games.length === n + 1 && window.games[n].output.includes(": "), { timeout: BOUND }, games);
+      await prompted(page, games + 1);
       await page.focus(".xterm-helper-textarea");
     }
   });
@@ -214,11 +214,11 @@ test("a new game starts a fresh module, from the button or with Enter", chromium
     await type(page, "0\n");
     await endInput(page);
     await page.keyboard.press("Enter");
-    await page.waitForFunction(() => window.games.length === 2 && window.games[1].output.includes(": "), { timeout: BOUND });
+    await prompted(page, 2);
     await type(page, "0\n");
     await endInput(page);
     await page.click("#new-game");
-    await page.waitForFunction(() => window.games.length === 3 && window.games[2].output.includes(": "), { timeout: BOUND });
+    await prompted(page, 3);
     await page.focus(".xterm-helper-textarea");
     await type(page, "1 5 2 9 3\n");
     await waitsFor(page, text("farewell"), 2);
@@ -287,7 +287,7 @@ test("served, the page can be installed, and after a first visit plays a whole g
     }
     await page.setOfflineMode(true);
     await page.reload();
-    await page.waitForFunction(() => window.games.length === 1 && window.games[0].output.includes(": "), { timeout: BOUND });
+    await prompted(page, 1);
     await page.focus(".xterm-helper-textarea");
     await type(page, "1 5 2 9 3\n");
     await waitsFor(page, text("farewell"));
@@ -323,7 +323,7 @@ test("a new release over an old cache: a game in progress goes on, and the next 
       assert.equal(await page.evaluate(() => window.games.length), 1, "the game in progress was started again");
       assert.equal(await gameOutput(page), transcript("white-space-skipped"));
       await page.reload();
-      await page.waitForFunction(() => window.games.length === 1 && window.games[0].output.includes(": "), { timeout: BOUND });
+      await prompted(page, 1);
       assert.equal(await page.evaluate(() => window.release), "next", "the next visit does not have the new files");
     });
   } finally {
@@ -463,15 +463,13 @@ test("the keypad types as keys do, Backspace and Enter included, opens no on-scr
     await waitsFor(page, text("farewell"));
     assert.equal(await statusText(page), AT_FAREWELL);
     await tap("Enter");
-    await page.waitForFunction(() => window.games.length === 2 && window.games[1].output.includes(": "), { timeout: BOUND });
+    await prompted(page, 2);
     assert.equal(await gameOutput(page), transcript("white-space-skipped"));
     assert.equal(await keypadTop(page), top, "the keypad moved when the game ended");
   }));
 
 test("at the farewell, Enter or New game starts the next game at once, and the typing goes to it", () =>
   withPage({}, async (page) => {
-    const next = (n) =>
-      page.waitForFunction((i) => window.games.length === i + 1 && window.games[i].output.includes(": "), { timeout: BOUND }, n);
     const newGameShown = () => page.$eval("#new-game", (button) => !button.hidden);
     assert.equal(await newGameShown(), false, "New game is shown during a game");
     await type(page, "0\n");
@@ -479,12 +477,12 @@ test("at the farewell, Enter or New game starts the next game at once, and the t
     assert.equal(await statusText(page), AT_FAREWELL);
     assert.equal(await newGameShown(), true, "New game is not shown at the farewell");
     await page.click("#new-game");
-    await next(1);
+    await prompted(page, 2);
     assert.equal(await newGameShown(), false, "New game is still shown in the next game");
     await type(page, "5\n0\n");
     await waitsFor(page, text("farewell"), 1);
     await page.keyboard.press("Enter");
-    await next(2);
+    await prompted(page, 3);
     assert.equal(await newGameShown(), false, "New game is still shown in the game after");
     await type(page, "1 5 2 9 3\n");
     await waitsFor(page, text("farewell"), 2);

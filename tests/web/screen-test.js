@@ -10,7 +10,7 @@ const assert = require("node:assert/strict");
 const { execFileSync } = require("node:child_process");
 const path = require("node:path");
 const puppeteer = require("puppeteer-core");
-const { BOUND, chromium, recordGames, serve, settled } = require("./common.js");
+const { chromium, prompted, recordGames, rowsShowing, serve, settled } = require("./common.js");
 
 const [site, program] = process.argv.slice(2).map((file) => path.resolve(file));
 const run = path.join(__dirname, "..", "..", "scripts", "wasi-run");
@@ -36,18 +36,6 @@ after(async () => {
   }
 });
 
-// Polls rows() until it gives what matches(rows) accepts, within the bound.
-async function until(rows, matches) {
-  let shown = [];
-  for (const deadline = Date.now() + BOUND; Date.now() < deadline; await new Promise((r) => setTimeout(r, 50))) {
-    shown = await rows();
-    if (matches(shown)) {
-      break;
-    }
-  }
-  return shown;
-}
-
 // The games: answers typed one after the other, a paste where an answer is an object.
 const games = [
   ["5\n", "5\n", "12\n", "1\n", "0\n"],
@@ -61,7 +49,7 @@ for (const [number, answers] of games.entries()) {
     await page.setViewport({ width: 1024, height: 768 });
     await page.evaluateOnNewDocument(recordGames);
     await page.goto(origin);
-    await page.waitForFunction(() => window.games.length === 1 && window.games[0].output.includes(": "), { timeout: BOUND });
+    await prompted(page, 1);
     await page.focus(".xterm-helper-textarea");
     // The pane is the page's terminal's size, as the page worked it out.
     const { cols, rows: height } = await page.evaluate(() => Layout.fitted());
@@ -75,7 +63,7 @@ for (const [number, answers] of games.entries()) {
     const same = async (moment) => {
       await settled(() => page.evaluate(() => window.games[0].output));
       const shown = await pageRows();
-      assert.deepEqual(await until(paneRows, (rows) => JSON.stringify(rows) === JSON.stringify(shown)), shown, moment);
+      assert.deepEqual(await rowsShowing(paneRows, shown), shown, moment);
     };
     await same("the first screen");
     const paste = (text) =>
