@@ -98,8 +98,8 @@ Layout.terminalLoaded.then(async () => {
   });
 
   // A served page compiles the module while it downloads (layout.js may have asked for it), and
-  // keeps its files for playing offline; a page opened from the disk, which may fetch nothing, loads the
-  // script that carries the module instead, and has no service worker.
+  // keeps its files for playing offline; a page opened from the disk, which may fetch nothing,
+  // loads the script that carries the module instead, and has no service worker.
   const carried = () =>
     new Promise((resolve, reject) => {
       const script = document.createElement("script");
@@ -119,7 +119,7 @@ Layout.terminalLoaded.then(async () => {
   // code runs slowly the first time. Written unseen as a game starts, while the first game's
   // module may still be on its way, the game's first screen then shows at once; the game
   // clears the screen before it writes.
-  const characters = new Set(`${gameTexts.title}${gameTexts.board}${gameTexts.prompt} -0123456789`.replace(/\s/g, ""));
+  const characters = new Set(`${gameTexts.title}${gameTexts.board}${gameTexts.prompt}-0123456789`.replace(/\s/g, ""));
   const UNSEEN = `${gameTexts.clear}\x1b[8m ${[...characters].join("")}\t\n\x1b[m`;
   let input = null; // the line editing of the game that runs, or null between games
   let again = false; // the game that runs is to be followed by another as soon as it ends
