@@ -6,6 +6,7 @@
 
 const { test } = require("node:test");
 const assert = require("node:assert/strict");
+const crypto = require("node:crypto");
 const fs = require("node:fs");
 
 const files = process.argv.slice(2).map((file) => fs.readFileSync(file));
@@ -38,4 +39,11 @@ test("the first part holds less than half of the page's module, and its rest nee
   const [, whole, firstBytes] = files.map((bytes) => bytes.length);
   assert.ok(firstBytes < whole / 2, `the first part is ${firstBytes} bytes of ${whole}`);
   assert.deepEqual(exportsOf(first).filter((entry) => /_start|asyncify_|memory/.test(entry)), exportsOf(page));
+});
+
+test("the rest links only to the first part of its own build: what it imports is named for the module's hash", () => {
+  const hash = crypto.createHash("sha256").update(files[1]).digest("hex").slice(0, 12);
+  const names = WebAssembly.Module.imports(rest).map((entry) => entry.name).filter((name) => name !== "memory");
+  assert.ok(names.length > 0);
+  assert.deepEqual(names.filter((name) => !name.startsWith(`${hash}.`)), []);
 });
