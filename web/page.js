@@ -114,10 +114,13 @@ Layout.terminalLoaded.then(async () => {
     })).then((compiled) => compiled[part]);
   const module = Layout.served ? Layout.module().catch(() => carried("start")) : carried("start");
   const rest = () => (Layout.served ? Layout.rest().catch(() => carried("rest")) : carried("rest"));
-  // Registered once the game has started, as its worker fetches every file of the page again.
+  // Registered once the game has started and its rest is in, as its worker fetches every file
+  // of the page again.
   const keepForOffline = () => {
     if (Layout.served && "serviceWorker" in navigator) {
-      navigator.serviceWorker.register("sw.js").catch(() => {}); // without one, the page plays as before
+      rest()
+        .then(() => navigator.serviceWorker.register("sw.js"))
+        .catch(() => {}); // without one, the page plays as before
     }
   };
   // The terminal measures each character the first time it draws it, a layout each, and its
