@@ -1,7 +1,8 @@
 "use strict";
 // The page's service worker, where the page is served: it keeps the page's files in a cache
 // named for the release, so that the game plays offline after a first visit. A new release's
-// worker takes its own files at once and deletes the caches of the releases before; a page
+// worker takes its own files at once, from the network and never from the browser's cache, which
+// may hold files of the release before, and deletes the caches of the releases before; a page
 // already open keeps what it has loaded, and a game in progress goes on undisturbed.
 
 const CACHE = "tictactoe-@VERSION@";
@@ -11,7 +12,7 @@ self.addEventListener("install", (event) => {
   event.waitUntil(
     caches
       .open(CACHE)
-      .then((cache) => cache.addAll(FILES))
+      .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: "reload" }))))
       .then(() => self.skipWaiting()),
   );
 });

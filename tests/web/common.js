@@ -54,8 +54,9 @@ function recordGames() {
   };
 }
 
-// Serves the site on 127.0.0.1; head, if given, goes first into each page's head.
-async function serve(site, head = "") {
+// Serves the site on 127.0.0.1; head, if given, goes first into each page's head, and headers
+// go with each file.
+async function serve(site, head = "", headers = {}) {
   let origin;
   const server = http.createServer((request, response) => {
     const file = path.join(site, decodeURIComponent(new URL(request.url, origin).pathname).replace(/\/$/, "/index.html"));
@@ -65,7 +66,7 @@ async function serve(site, head = "") {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "application/octet-stream" });
+    response.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "application/octet-stream", ...headers });
     const body = fs.readFileSync(file);
     response.end(file.endsWith(".html") && head ? body.toString("utf8").replace("<head>", `<head>${head}`) : body);
   });

@@ -305,7 +305,9 @@ test("a new release over an old cache: a game in progress goes on, and the next 
   fs.appendFileSync(path.join(releases, "new", "layout.js"), '\nwindow.release = "next";\n');
   const served = path.join(releases, "served");
   fs.symlinkSync(path.join(releases, "old"), served);
-  const { server: releaseServer, origin: releaseOrigin } = await serve(releases);
+  // Each file fresh for ten minutes, as static hosts have it: the browser's cache still holds
+  // the old release's files when the new one comes.
+  const { server: releaseServer, origin: releaseOrigin } = await serve(releases, "", { "Cache-Control": "max-age=600" });
   try {
     await withPage({ url: `${releaseOrigin}served/` }, async (page) => {
       await page.evaluate(() => navigator.serviceWorker.ready);
