@@ -1,8 +1,8 @@
 # Writes the page's made files into SITE: xterm.js without its source map's reference, as the
 # map is not shipped, and marked to be compiled whole while it downloads, which spares a phone's
-# main thread compiling each part as it first runs; tictactoe-module.js, which holds the two parts
-# of the game's module in base64; and sw.js, the service worker of WORKER, with the release's VERSION and every file a
-# served page loads.
+# main thread compiling each part as it first runs; tictactoe-module.js, which holds the two
+# parts of the game's module in base64; and sw.js, the service worker of WORKER, with the
+# release's VERSION and every file a served page loads.
 cmake_minimum_required(VERSION 3.25)
 
 file(READ "${XTERM}" xterm)

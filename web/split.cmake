@@ -6,7 +6,8 @@
 cmake_minimum_required(VERSION 3.25)
 
 get_filename_component(dir "${FIRST}" DIRECTORY)
-execute_process(COMMAND "${WASM_SPLIT}" --instrument "${MODULE}" -o "${dir}/tictactoe-profiled.wasm" COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND "${WASM_SPLIT}" --instrument "${MODULE}" -o "${dir}/tictactoe-profiled.wasm"
+                COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND "${NODE}" "${CMAKE_CURRENT_LIST_DIR}/split-profile.js" "${dir}/tictactoe-profiled.wasm"
                         "${dir}/tictactoe-start.profile" COMMAND_ERROR_IS_FATAL ANY)
 file(SHA256 "${MODULE}" hash)
