@@ -4,6 +4,10 @@ set(CMAKE_SYSTEM_NAME Linux)
 
 set(CMAKE_C_COMPILER ${TICTACTOE_CROSS_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${TICTACTOE_CROSS_TRIPLET}-g++)
+find_program(tictactoe_cross_compiler ${CMAKE_CXX_COMPILER} NO_CACHE)
+if(NOT tictactoe_cross_compiler)
+  message(FATAL_ERROR "No ${CMAKE_CXX_COMPILER}: install Debian's g++-${TICTACTOE_CROSS_TRIPLET} (scripts/setup cross)")
+endif()
 
 set(CMAKE_FIND_ROOT_PATH /usr/${TICTACTOE_CROSS_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
