@@ -4,6 +4,7 @@
 # Where the flags that the build was given (a distribution's CFLAGS, CXXFLAGS, CPPFLAGS and
 # LDFLAGS) already choose a protection, on or off, at any level, their choice stands.
 
+include_guard(GLOBAL)
 include(CheckCXXSourceCompiles)
 
 # Uses what the protections guard: a local array, a fortified call, an indexed std::array.

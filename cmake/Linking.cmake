@@ -3,6 +3,9 @@
 # The project's own release presets ask for a self-contained program, stripped where it is
 # installed, with its code in the order that a game runs it.
 
+# The probes of the options below build on the protections taken there.
+include(${CMAKE_CURRENT_LIST_DIR}/Hardening.cmake)
+
 option(TICTACTOE_STATIC "Link the game statically (static-pie where the C library can), so that it needs no runtime libraries" OFF)
 option(TICTACTOE_STRIP "Strip the game where it is installed (and so packaged); a Windows program or WebAssembly module where it is linked" OFF)
 option(TICTACTOE_STARTUP_ORDER "Pack the code that a game runs together (cmake/startup-order.ld), where the order was made for this target, compiler and C library" OFF)
@@ -12,6 +15,44 @@ option(TICTACTOE_STARTUP_ORDER "Pack the code that a game runs together (cmake/s
 set(TICTACTOE_WINDOWS_NAME "Windows Vista")
 set(TICTACTOE_WINDOWS_MAJOR 6)
 set(TICTACTOE_WINDOWS_MINOR 0)
+# The DLLs that every Windows has, of those a program built here may import; advapi32.dll gives
+# the stack protector its random canary.
+set(TICTACTOE_WINDOWS_SYSTEM_DLLS kernel32.dll msvcrt.dll advapi32.dll)
+
+if(WIN32)
+  if(TICTACTOE_STATIC)
+    # Every program of the build, the tests too, carries its C++ runtime, so that it needs only
+    # the DLLs of Windows itself, whichever toolchain built it.
+    add_link_options(-static)
+  else()
+    # Otherwise it needs the toolchain's runtime beside it: the DLLs that a small C++ program
+    # built as the game is imports, other than those of Windows.
+    set(probe ${PROJECT_BINARY_DIR}/CMakeFiles/runtime-dlls)
+    file(WRITE ${probe}.cpp "#include <iostream>\nint main() { std::cout << 1 << std::endl; }\n")
+    try_compile(built ${probe} SOURCES ${probe}.cpp COMPILE_DEFINITIONS ${tictactoe_hardening_compile}
+                LINK_OPTIONS ${tictactoe_hardening_link} COPY_FILE ${probe}.exe)
+    set(dlls "")
+    if(built)
+      execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${probe}.exe OUTPUT_VARIABLE headers ERROR_QUIET)
+      string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
+      foreach(import ${imports})
+        string(REPLACE "DLL Name: " "" dll "${import}")
+        string(TOLOWER "${dll}" lower)
+        if(NOT lower IN_LIST TICTACTOE_WINDOWS_SYSTEM_DLLS)
+          list(APPEND dlls ${dll})
+        endif()
+      endforeach()
+    endif()
+    list(JOIN dlls ", " dlls)
+    if(dlls)
+      message(STATUS "Linking: the C++ runtime as DLLs (TICTACTOE_STATIC=ON links it in): copy ${dlls} from the "
+                     "toolchain beside tictactoe.exe")
+    else()
+      message(STATUS "Linking: the C++ runtime as DLLs (TICTACTOE_STATIC=ON links it in): copy the toolchain's "
+                     "DLLs beside tictactoe.exe")
+    endif()
+  endif()
+endif()
 
 if(TICTACTOE_STATIC AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # static-pie where the C library can relocate itself (rcrt1.o), with its relative relocations

@@ -1,11 +1,12 @@
 # Checks a Windows executable's headers: its machine (FORMAT, as objdump names it), the console
-# subsystem, that it imports only DLLs that every Windows has, so it runs where it is copied,
+# subsystem, that a STATIC one imports only DLLs that every Windows has (SYSTEM_DLLS), so it
+# runs where it is copied,
 # its protections, the DllCharacteristics flags in PROTECTIONS, no link time, the oldest Windows
 # it runs on (SUBSYSTEM), and its resources: an icon with an image of 256 pixels, a version
 # resource with the project's VERSION, and a manifest that runs it as whoever starts it.
 #
 # -D OBJDUMP=path  -D EXE=path  -D FORMAT=pei-i386|pei-x86-64  -D PROTECTIONS=list
-# -D VERSION=x.y.z  -D SUBSYSTEM=major.minor
+# -D VERSION=x.y.z  -D SUBSYSTEM=major.minor  -D STATIC=ON|OFF  -D SYSTEM_DLLS=list
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -71,14 +72,12 @@ if(NOT program MATCHES "89504e470d0a1a0a0000000d494844520000010000000100")
   string(APPEND failures "no icon image of 256 pixels\n")
 endif()
 
-# advapi32.dll gives the stack protector its random canary.
-set(system_dlls kernel32.dll msvcrt.dll advapi32.dll)
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
 foreach(import ${imports})
   string(REPLACE "DLL Name: " "" dll "${import}")
   string(TOLOWER "${dll}" dll)
-  message(STATUS "imports ${dll}")
-  if(NOT dll IN_LIST system_dlls)
+  list(APPEND dlls ${dll})
+  if(STATIC AND NOT dll IN_LIST SYSTEM_DLLS)
     string(APPEND failures "imports ${dll}, which is not a system DLL\n")
   endif()
 endforeach()
@@ -89,4 +88,5 @@ endif()
 if(failures)
   message(FATAL_ERROR "${EXE}:\n${failures}")
 endif()
-message(STATUS "${EXE}: ${FORMAT}, console subsystem, system DLLs only, ${PROTECTIONS}")
+list(JOIN dlls " " dlls)
+message(STATUS "${EXE}: ${FORMAT}, console subsystem, imports ${dlls}, ${PROTECTIONS}")
