@@ -262,10 +262,12 @@ def main():
     stale = []
     for path, text in outputs():
         data = text.encode("ascii")
+        if path.exists() and path.read_bytes() == data:
+            continue
         if check:
-            if not path.exists() or path.read_bytes() != data:
-                stale.append(path)
+            stale.append(path)
         else:
+            # Only what changed is written, so that a build sees no other file as new.
             path.parent.mkdir(exist_ok=True)
             path.write_bytes(data)
     if check:
