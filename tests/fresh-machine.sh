@@ -3,7 +3,7 @@
 # --variant=minbase, from the machine's own Debian mirror) holding only what the README names
 # first, CMake, Ninja and g++, and a clone of the last commit. In it the README's first command
 # builds a game that plays; scripts/setup installs the rest; the page's npm packages are put in
-# an npm cache beforehand, by the root's own npm; then, with no network at all, every preset
+# an npm cache beforehand, outside the root; then, with no network at all, every preset
 # configures and builds, the page from that cache, and the game installs under ~/.local as the
 # README says. Run as root, before each release (doc/releasing.md): it takes about 5 GB of
 # packages and a quarter of an hour.
@@ -17,6 +17,7 @@ fail() {
 }
 [ "$(id -u)" -eq 0 ] || fail "run it as root: it makes a Debian root and works in it with chroot"
 command -v mmdebstrap >/dev/null || fail "no mmdebstrap: install Debian's mmdebstrap (scripts/setup release)"
+command -v node >/dev/null || fail "no node to fill the npm cache with: install Debian's nodejs (scripts/setup web)"
 
 work=$(mktemp -d /var/tmp/tictactoe-fresh.XXXXXX)
 root=$work/root
@@ -24,7 +25,11 @@ mounted=()
 # Unmounts what was mounted, the last first; only then, and never across a mount that is still
 # there, is the root deleted.
 cleanup() {
-  local i
+  local i process
+  # Whatever still runs in the root (an agent that a package's set-up started) ends first.
+  for process in /proc/[0-9]*; do
+    [ "$(readlink "$process/root" 2>/dev/null)" != "$root" ] || kill -9 "${process#/proc/}" 2>/dev/null || true
+  done
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
     umount "${mounted[i]}" || umount --lazy "${mounted[i]}" || true
   done
@@ -81,9 +86,13 @@ stage "scripts/setup"
 in_root scripts/setup >"$work/setup.log" 2>&1 || fail "scripts/setup: $(tail -n 20 "$work/setup.log")"
 grep -E "^(Need to get|After this operation)" "$work/setup.log" | sed 's/^/fresh-machine:   /'
 
-stage "the page's npm packages put in the cache"
-in_root 'npm=$(mktemp -d) && cp web/package.json web/package-lock.json "$npm" && cd "$npm" &&
-  npm ci --omit=dev --ignore-scripts --no-audit --no-fund --loglevel=error' >"$work/npm.log" 2>&1 ||
+# The root's own npm, as a cache that one npm filled may not answer another, run outside the
+# root by this machine's node, with this machine's network and npm settings.
+stage "the page's npm packages put in the cache outside the root, by the root's npm"
+mkdir "$work/npm"
+cp web/package.json web/package-lock.json "$work/npm/"
+(cd "$work/npm" && NODE_PATH=$root/usr/share/nodejs:$root/usr/lib/nodejs node "$root/usr/share/nodejs/npm/bin/npm-cli.js" \
+  ci --omit=dev --ignore-scripts --no-audit --no-fund --loglevel=error --cache "$work/npm-cache") >"$work/npm.log" 2>&1 ||
   fail "filling the npm cache: $(tail -n 20 "$work/npm.log")"
 
 stage "offline: an npm cache that lacks a package fails at once, naming it"
