@@ -20,12 +20,17 @@ repo=$(realpath "$(dirname "$0")/..")
 . "$repo/tests/util.sh"
 case=$repo/tests/e2e/cases/win-on-top-row
 
-# A throwaway key, to sign the second release with.
+# A throwaway key, to sign the second release with, as doc/releasing.md makes one but expiring
+# within 30 days, which the release warns of; it is extended before the next release.
 export GNUPGHOME=$work/gnupg
 mkdir -m 0700 "$GNUPGHOME"
 key=release-check@example.org
 gpg --batch --pinentry-mode loopback --passphrase '' --quick-generate-key "tictactoe release check <$key>" ed25519 \
-  sign never 2>/dev/null || exit 1
+  sign 20d 2>/dev/null || exit 1
+# Another key, which signed no release.
+other=other@example.org
+gpg --batch --pinentry-mode loopback --passphrase '' --quick-generate-key "another key <$other>" ed25519 sign 1y \
+  2>/dev/null || exit 1
 server=
 trap 'gpgconf --kill gpg-agent; [ -z "$server" ] || kill "$server"; rm -rf "$work"' EXIT
 
@@ -121,14 +126,31 @@ for file in $signatures; do
 done
 fingerprint=$(sed -n 's/^release: signed with the key whose fingerprint is \([0-9A-F]*\);.*/\1/p' "$work/signed.log")
 [ ${#fingerprint} -eq 40 ] || fail "the signed release printed no fingerprint:"$'\n'"$(cat "$work/signed.log")"
-steps=$(awk '/^```sh$/ { inside = 1; next } /^```$/ { if (inside && found) exit; inside = 0; next }
-  inside && /gpg --/ { found = 1 } inside' "$repo/README.md")
+grep -q "^release: warning: the signing key expires on $(date -u -d "+20 days" +%F)" "$work/signed.log" ||
+  fail "the release signed with a key expiring in 20 days did not warn:"$'\n'"$(cat "$work/signed.log")"
+# readme_block TEXT: the README's shell block that holds TEXT, as its lines stand.
+readme_block() {
+  awk -v text="$1" '/^```sh$/ { inside = 1; block = ""; next }
+    /^```$/ { if (inside && index(block, text)) { printf "%s", block; exit } inside = 0; next }
+    inside { block = block $0 "\n" }' "$repo/README.md"
+}
+steps=$(readme_block "gpg --verify")
 grep -q "tictactoe-signing-key.asc" <<<"$steps" || fail "the README gives no steps to check the signatures"
-(export GNUPGHOME=$work/clean-keyring && mkdir -m 0700 "$GNUPGHOME" && cd "$two/dist" && set -e && eval "$steps") \
-  >"$work/verify" 2>&1 || fail "the README's steps do not verify the release:"$'\n'"$(cat "$work/verify")"
+# verify FOLDER: the README's steps in FOLDER, in a keyring that has never seen the key; each
+# step that fails fails them.
+verify() {
+  (export GNUPGHOME=$work/clean-keyring && rm -rf "$GNUPGHOME" && mkdir -m 0700 "$GNUPGHOME" && cd "$1" &&
+    bash -euo pipefail -c "$steps") >"$work/verify" 2>&1
+}
+verify "$two/dist" || fail "the README's steps do not verify the release:"$'\n'"$(cat "$work/verify")"
 tr -d ' ' <"$work/verify" | grep -q "$fingerprint" || fail "the README's steps do not show the fingerprint $fingerprint"
 [ "$(grep -c 'Good signature' "$work/verify")" -eq 2 ] || fail "not two good signatures:"$'\n'"$(cat "$work/verify")"
-echo "ok: the key, both signatures and the checksums, checked as the README says"
+# A changed byte in any file that SHA256SUMS covers fails them.
+cp -R "$two/dist" "$work/planted"
+printf 'X' | dd of="$work/planted/tictactoe-$version-linux-x86_64.tar.gz" bs=1 seek=100 conv=notrunc 2>/dev/null
+verify "$work/planted" && fail "the README's steps pass on a release with a changed byte:"$'\n'"$(cat "$work/verify")"
+grep -q "FAILED" "$work/verify" || fail "the README's steps failed on a changed byte, but not at its checksum:"$'\n'"$(cat "$work/verify")"
+echo "ok: the key, both signatures and the checksums, checked as the README says; a changed byte fails them"
 
 # plays NAME PROGRAM [LAUNCHER...]: the program plays a whole game, its output the transcript.
 plays() {
@@ -185,89 +207,134 @@ for _ in $(seq 100); do
   kill -0 "$server" 2>/dev/null || fail "cannot serve the repositories on 127.0.0.1:$port:"$'\n'"$(cat "$work/http.log")"
   sleep 0.1
 done
-# apt_get ROOT ARG...: apt-get on the Debian system in ROOT, with the sources in ROOT alone.
-apt_get() {
-  local root=$1
-  shift
-  apt-get -q -o Dir="$root" -o Dir::State::status="$root/var/lib/dpkg/status" -o Dir::Etc::SourceList=/dev/null \
+# apt_in ROOT COMMAND ARG...: apt-get or apt-cache on the Debian system in ROOT, with the
+# sources in ROOT alone.
+apt_in() {
+  local root=$1 command=$2
+  shift 2
+  "$command" -q -o Dir="$root" -o Dir::State::status="$root/var/lib/dpkg/status" -o Dir::Etc::SourceList=/dev/null \
     -o Dir::Etc::SourceParts="$root/etc/apt/sources.list.d" -o Dir::Etc::Parts=/dev/null \
     -o Dir::Etc::Preferences=/dev/null -o Dir::Etc::PreferencesParts=/dev/null -o Dir::Log="$root/var/log/apt" \
     -o APT::Architecture=amd64 -o APT::Architectures::=amd64 -o Debug::NoLocking=1 -o APT::Sandbox::User=root \
     -o DPkg::Options::=--root="$root" -o DPkg::Options::=--log="$root/var/log/dpkg.log" \
     -o DPkg::Options::=--force-script-chrootless "$@"
 }
-# apt_root ROOT FOLDER: a Debian system in ROOT, with the release served from FOLDER of $www
-# added as the README says, its key where tictactoe.sources looks for it.
-apt_root() {
-  mkdir -p "$1/etc/apt/sources.list.d" "$1/etc/apt/keyrings" "$1/var/lib/dpkg/info" "$1/var/lib/dpkg/updates" \
-    "$1/var/lib/apt/lists/partial" "$1/var/cache/apt/archives/partial" "$1/var/log/apt"
-  touch "$1/var/lib/dpkg/status"
-  cp "$two/dist/tictactoe-signing-key.asc" "$1/etc/apt/keyrings/tictactoe.asc"
-  sed -e "s|/etc/apt/keyrings/|$1/etc/apt/keyrings/|" -e "s|$url|http://127.0.0.1:$port/$2|" \
-    "$www/$2/tictactoe.sources" >"$1/etc/apt/sources.list.d/tictactoe.sources"
-}
-# dnf_in ROOT ARG...: dnf on the system in ROOT/root, with the repositories in ROOT/repos alone.
+# dnf_in ROOT ARG...: dnf on the system in ROOT/root, with the repositories in ROOT/etc/yum.repos.d
+# alone.
 dnf_in() {
   local root=$1
   shift
   mkdir -p "$root/root" "$root/log"
-  dnf -y --installroot="$root/root" --releasever=1 --forcearch=x86_64 --setopt=reposdir="$root/repos" \
+  dnf -y --installroot="$root/root" --releasever=1 --forcearch=x86_64 --setopt=reposdir="$root/etc/yum.repos.d" \
     --setopt=cachedir="$root/cache" --setopt=logdir="$root/log" --setopt=persistdir="$root/persist" "$@"
 }
-# dnf_root ROOT FOLDER: the release served from FOLDER of $www added as the README says.
-dnf_root() {
-  mkdir -p "$1/repos"
-  sed "s|$url|http://127.0.0.1:$port/$2|" "$www/$2/tictactoe.repo" >"$1/repos/tictactoe.repo"
+# as_readme ROOT FOLDER LINES: the README's lines as a player runs them as root, on the
+# throwaway system in ROOT, with the release served from FOLDER of $www in place of the
+# README's address: curl writes under ROOT what the README writes under /etc, gpg reads it there,
+# and apt-get and dnf work in ROOT, answering yes.
+as_readme() {
+  local root=$1 folder=$2 lines=$3
+  mkdir -p "$root/etc/apt/sources.list.d" "$root/etc/yum.repos.d" "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" \
+    "$root/var/lib/apt/lists/partial" "$root/var/cache/apt/archives/partial" "$root/var/log/apt"
+  touch "$root/var/lib/dpkg/status"
+  (
+    set -euo pipefail
+    curl() {
+      local arguments=() argument
+      for argument in "$@"; do
+        argument=${argument/#\/etc\//$root/etc/}
+        arguments+=("${argument/#https:\/\/example.org\/tictactoe/http://127.0.0.1:$port/$folder}")
+      done
+      command curl "${arguments[@]}"
+      # The files that add the repositories name the address and the key's place of a player's.
+      for file in "$root"/etc/apt/sources.list.d/tictactoe.sources "$root"/etc/yum.repos.d/tictactoe.repo; do
+        [ ! -e "$file" ] || sed -i -e "s|$url|http://127.0.0.1:$port/$folder|" -e "s|: /etc/|: $root/etc/|" "$file"
+      done
+    }
+    gpg() { command gpg --homedir "$work/readme-keyring" "${@/#\/etc\//$root/etc/}"; }
+    apt-get() { apt_in "$root" apt-get -y "$@"; }
+    dnf() { dnf_in "$root" "$@"; }
+    mkdir -p -m 0700 "$work/readme-keyring"
+    eval "$lines"
+  )
 }
+adds_apt=$(readme_block tictactoe.sources)
+adds_dnf=$(readme_block tictactoe.repo)
+upgrades_apt=$(readme_block "apt-get upgrade")
+upgrades_dnf=$(readme_block "dnf upgrade")
 expected_output=$case.out
-apt_root "$work/apt" current
-apt_get "$work/apt" update >"$work/apt.log" 2>&1 && apt_get "$work/apt" install -y tictactoe >>"$work/apt.log" 2>&1 ||
-  fail "apt-get does not install the game from the repository:"$'\n'"$(tail -n 20 "$work/apt.log")"
+as_readme "$work/apt" current "$adds_apt" >"$work/apt.log" 2>&1 ||
+  fail "apt-get does not install the game from the repository as the README says:"$'\n'"$(tail -n 20 "$work/apt.log")"
+tr -d ' ' <"$work/apt.log" | grep -q "$fingerprint" || fail "the README's apt lines do not show the fingerprint $fingerprint"
 plays "the game installed by apt-get" "$work/apt/usr/games/tictactoe"
-dnf_root "$work/dnf" current
-dnf_in "$work/dnf" install tictactoe >"$work/dnf.log" 2>&1 ||
-  fail "dnf does not install the game from the repository:"$'\n'"$(tail -n 20 "$work/dnf.log")"
+as_readme "$work/dnf" current "$adds_dnf" >"$work/dnf.log" 2>&1 ||
+  fail "dnf does not install the game from the repository as the README says:"$'\n'"$(tail -n 20 "$work/dnf.log")"
 grep -q "Importing GPG key" "$work/dnf.log" || fail "dnf installed the game without the repository's key"
+grep -q "^metadata_expire=" "$work/dnf/etc/yum.repos.d/tictactoe.repo" || fail "tictactoe.repo keeps dnf's lists for two days"
 plays "the game installed by dnf" "$work/dnf/root/usr/bin/tictactoe"
-echo "ok: apt-get and dnf install the game from the signed repositories"
+echo "ok: apt-get and dnf install the game from the signed repositories, as the README says"
 
 # A repository whose signature does not match what it serves is refused by both.
 cp -R "$two/dist" "$www/tampered"
 sed -i 's/^Label: tictactoe$/Label: tampered/' "$www/tampered/repo/apt/dists/stable/Release" \
   "$www/tampered/repo/apt/dists/stable/InRelease"
 echo "<!-- tampered -->" >>"$www/tampered/repo/rpm/repodata/repomd.xml"
-apt_root "$work/apt-tampered" tampered
-apt_get "$work/apt-tampered" update >"$work/apt-tampered.log" 2>&1
-apt_get "$work/apt-tampered" install -y tictactoe >>"$work/apt-tampered.log" 2>&1 &&
+as_readme "$work/apt-tampered" tampered "$adds_apt" >"$work/apt-tampered.log" 2>&1 &&
   fail "apt-get installed the game from a repository whose signature does not match"
 grep -qiE "signature|not signed" "$work/apt-tampered.log" ||
   fail "apt-get refused the tampered repository, but not for its signature:"$'\n'"$(cat "$work/apt-tampered.log")"
-dnf_root "$work/dnf-tampered" tampered
-dnf_in "$work/dnf-tampered" install tictactoe >"$work/dnf-tampered.log" 2>&1 &&
+as_readme "$work/dnf-tampered" tampered "$adds_dnf" >"$work/dnf-tampered.log" 2>&1 &&
   fail "dnf installed the game from a repository whose signature does not match"
 grep -qiE "signature|gpg" "$work/dnf-tampered.log" ||
   fail "dnf refused the tampered repository, but not for its signature:"$'\n'"$(cat "$work/dnf-tampered.log")"
 echo "ok: a repository whose signature does not match is refused by apt-get and by dnf"
 
-# The next release, served in the same place, comes as an upgrade.
+# The next release, as doc/releasing.md makes it: the key extended first, then made with the
+# previous release's dist/, served in the same place. It warns of no expiry; its repositories
+# hold both releases; the README's lines bring it as an upgrade, and the extended key to apt.
 next=$work/next
 next_version=${version%.*}.$((${version##*.} + 1))
 git clone -q "$repo" "$next" || exit 1
+gpg --batch --pinentry-mode loopback --passphrase '' --quick-set-expire "$fingerprint" 2y 2>/dev/null ||
+  fail "the key's expiry cannot be extended as doc/releasing.md says"
 (cd "$next" && sed -i "s/^  VERSION $version$/  VERSION $next_version/" CMakeLists.txt &&
   { head -n 2 NEWS.md && printf '## %s (%s)\n\n- The release that the release check upgrades to.\n\n' "$next_version" \
     "$(date -u +%F)" && tail -n +3 NEWS.md; } >NEWS.next && mv NEWS.next NEWS.md &&
   git -c user.name=test -c user.email=test@example.org commit -qam "Release $next_version" &&
-  scripts/release --sign "$key" --base-url "$url" >"$work/next.log" 2>&1) ||
+  scripts/release --sign "$key" --base-url "$url" --previous "$two/dist" >"$work/next.log" 2>&1) ||
   fail "the next release failed:"$'\n'"$(tail -n 20 "$work/next.log")"
+grep -q "expires on" "$work/next.log" && fail "the release warns of an expiry that was extended"
 ln -sfn "$next/dist" "$www/current"
-apt_get "$work/apt" update >"$work/apt.log" 2>&1 && apt_get "$work/apt" upgrade -y >>"$work/apt.log" 2>&1 ||
-  fail "apt-get upgrade failed:"$'\n'"$(tail -n 20 "$work/apt.log")"
+as_readme "$work/apt" current "$(head -n 2 <<<"$adds_apt")"$'\n'"$upgrades_apt" >"$work/apt.log" 2>&1 ||
+  fail "apt-get upgrade, as the README says, failed:"$'\n'"$(tail -n 20 "$work/apt.log")"
 upgraded=$(dpkg-query --admindir="$work/apt/var/lib/dpkg" -W -f='${Version}' tictactoe)
 [ "$upgraded" = "$next_version" ] || fail "apt-get upgrade left tictactoe $upgraded, not $next_version"
-dnf_in "$work/dnf" upgrade --refresh >"$work/dnf.log" 2>&1 || fail "dnf upgrade failed:"$'\n'"$(tail -n 20 "$work/dnf.log")"
+expiry=$(gpg --show-keys --with-colons "$work/apt/etc/apt/keyrings/tictactoe.asc" | awk -F: '$1 == "pub" { print $7 }')
+[ "$expiry" -gt $(($(date +%s) + 365 * 86400)) ] || fail "the README's lines did not bring apt the extended key"
+offered=$(apt_in "$work/apt" apt-cache madison tictactoe)
+grep -q " $version " <<<"$offered" && grep -q " $next_version " <<<"$offered" ||
+  fail "the apt repository does not offer both releases:"$'\n'"$offered"
+as_readme "$work/dnf" current "$upgrades_dnf" >"$work/dnf.log" 2>&1 ||
+  fail "dnf upgrade, as the README says, failed:"$'\n'"$(tail -n 20 "$work/dnf.log")"
 upgraded=$(rpm --root "$work/dnf/root" -q --queryformat '%{VERSION}' tictactoe)
 [ "$upgraded" = "$next_version" ] || fail "dnf upgrade left tictactoe $upgraded, not $next_version"
-echo "ok: apt-get upgrade and dnf upgrade bring the next release, $next_version"
+offered=$(dnf_in "$work/dnf" list --showduplicates tictactoe 2>&1)
+grep -q " $version-1 " <<<"$offered" && grep -q " $next_version-1 " <<<"$offered" ||
+  fail "the dnf repository does not offer both releases:"$'\n'"$offered"
+echo "ok: the next release, with the previous one's packages and the key extended, comes by the README's lines"
+
+# A release that fails once it has begun leaves the dist/ that it found as it was, and nothing
+# of its own.
+cp -R "$next/dist" "$work/next-dist"
+mkdir -p "$work/failing"
+printf '%s\n' '#!/bin/sh' 'exit 1' >"$work/failing/rpmsign"
+chmod +x "$work/failing/rpmsign"
+(cd "$next" && PATH=$work/failing:$PATH scripts/release --sign "$key" --base-url "$url" --previous "$two/dist") \
+  >"$work/failed.log" 2>&1 && fail "a release whose rpmsign fails went ahead"
+grep -q "release: rpmsign could not sign" "$work/failed.log" || fail "the release failed elsewhere:"$'\n'"$(tail "$work/failed.log")"
+diff -r "$work/next-dist" "$next/dist" >/dev/null || fail "the failed release changed the dist/ it found"
+[ -z "$(find "$next/build" -maxdepth 1 -name 'dist.*')" ] || fail "the failed release left its folder in build/"
+echo "ok: a release that fails leaves the earlier dist/ as it was"
 
 cd "$one/dist" || exit 1
 expected="SHA256SUMS
@@ -421,10 +488,11 @@ echo "ok: a key whose public part cannot be exported is refused"
 # So is a code-signing certificate that cannot sign: one that its password does not open, one
 # that has expired, and one that is not for code; each with its reason, before anything is built.
 # refused WHAT REASON ARG...: the release with ARG... stops before building, saying REASON.
+# The release is made in $bumped unless checkout names another.
 refused() {
   local what=$1 reason=$2
   shift 2
-  (cd "$bumped" && scripts/release "$@") >"$work/refused.log" 2>&1 && fail "a release with $what went ahead"
+  (cd "${checkout:-$bumped}" && scripts/release "$@") >"$work/refused.log" 2>&1 && fail "a release with $what went ahead"
   grep -qE "$reason" "$work/refused.log" || fail "the refusal of $what does not say why:"$'\n'"$(cat "$work/refused.log")"
   grep -q "release: building" "$work/refused.log" && fail "the refusal of $what came after building began"
   grep -q -F -- "$TICTACTOE_AUTHENTICODE_PASSWORD" "$work/refused.log" && fail "the refusal of $what shows the password"
@@ -435,6 +503,22 @@ refused() {
 refused "an expired certificate" "expired on" --authenticode "$ca/expired.p12"
 refused "a certificate that is not for code" "not for signing code" --authenticode "$ca/server.p12"
 echo "ok: a certificate that does not open, has expired or is not for code is refused"
+
+# So is a previous release that is none, is not older, or whose repositories another key signed.
+mkdir -p "$work/not-a-release"
+refused "a previous release that is none" "is not a release" --sign "$key" --previous "$work/not-a-release"
+refused "a newer previous release" "is $next_version, not older than $version" --sign "$key" --previous "$next/dist"
+refused "a previous release of the same version" "is $version, not older" --sign "$key" --previous "$two/dist"
+checkout=$next refused "a previous release signed by another key" "is not signed by $other" --sign "$other" \
+  --previous "$two/dist"
+echo "ok: a previous release that is none, is not older or has another key is refused"
+
+# So is a text that names a file of another version.
+(cd "$bumped" && echo 'Unpack `tictactoe-0.9.0-web.zip`.' >>README.md &&
+  git -c user.name=test -c user.email=test@example.org commit -qam "Name an old release") || exit 1
+refused "a README that names another version" "README.md:[0-9]+:.*tictactoe-0.9.0"
+(cd "$bumped" && git reset -q --hard HEAD~1) || exit 1
+echo "ok: a text that names another version is refused"
 
 # An unknown option, or an argument where none belongs, stops the release with its usage.
 for arguments in "--frobnicate" "stray" "--sign $key stray" "--sign" "--timestamp http://127.0.0.1:9/"; do
