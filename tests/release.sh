@@ -322,6 +322,10 @@ offered=$(dnf_in "$work/dnf" list --showduplicates tictactoe 2>&1)
 grep -q " $version-1 " <<<"$offered" && grep -q " $next_version-1 " <<<"$offered" ||
   fail "the dnf repository does not offer both releases:"$'\n'"$offered"
 echo "ok: the next release, with the previous one's packages and the key extended, comes by the README's lines"
+sed 's/^/  apt-cache madison: /' <<<"$(apt_in "$work/apt" apt-cache madison tictactoe)"
+grep "^tictactoe\." <<<"$offered" | sed 's/^/  dnf list --showduplicates: /'
+grep -E "^(Upgrading|Upgraded|Complete)|tictactoe" "$work/dnf.log" | sed 's/^/  dnf upgrade --refresh: /'
+grep -E "^(Get|Setting up|Unpacking)" "$work/apt.log" | sed 's/^/  apt-get upgrade: /'
 
 # A release that fails once it has begun leaves the dist/ that it found as it was, and nothing
 # of its own.
