@@ -18,8 +18,8 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "tictactoe-bench-"));
 
 // What the page's files weigh, each gzipped as a server would send it, and what a page loads
-// in all: served, it fetches the module's two parts itself, and its worker, manifest and icons;
-// from the disk, the script that carries the module, and none of those.
+// in all: served, it fetches the module itself, and its worker, manifest and icons; from the
+// disk, the script that carries the module, and none of those.
 function sizes() {
   const files = fs.readdirSync(site).map((name) => {
     const data = fs.readFileSync(path.join(site, name));
@@ -31,7 +31,7 @@ function sizes() {
   }
   const installing = /^(sw\.js|manifest\.webmanifest|.*\.png)$/;
   for (const [way, loads] of [["served", (name) => name !== "tictactoe-module.js"],
-    ["from the disk", (name) => !name.endsWith(".wasm") && !installing.test(name)]]) {
+    ["from the disk", (name) => name !== "tictactoe.wasm" && !installing.test(name)]]) {
     const total = files.filter((file) => loads(file.name)).reduce((sum, file) => sum + file.gzipped, 0);
     console.log(`| all, ${way} | | ${total} (budget ${BUDGET}: ${total <= BUDGET ? "within" : "OVER"}) |`);
   }

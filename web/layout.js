@@ -16,18 +16,11 @@ const Layout = (() => {
     manifest.href = "manifest.webmanifest";
     document.head.append(manifest);
   }
-  // The module's first part is fetched once the terminal's script has arrived, and its rest
-  // once the first part has, each not beside the one before: on a slow network the two would
-  // share it and both come late, where this way each downloads while the browser runs what came
-  // before. Asked for sooner, a part is fetched then.
-  const parts = {};
-  const part = (file) => (parts[file] ??= WebAssembly.compileStreaming(fetch(file)));
-  const rest = () => part("tictactoe-rest.wasm");
-  const module = () =>
-    part("tictactoe.wasm").then((first) => {
-      rest().catch(() => {}); // a failure shows where the game asks for the rest
-      return first;
-    });
+  // The module is fetched once the terminal's script has arrived, not beside it: on a slow
+  // network the two would share it and both come late, where this way the module downloads
+  // while the browser runs the terminal's script. Asked for sooner, it is fetched then.
+  let compiling = null;
+  const module = () => (compiling ??= WebAssembly.compileStreaming(fetch("tictactoe.wasm")));
   const preload = document.getElementById("terminal-script");
   if (served) {
     preload.addEventListener("load", module);
@@ -146,5 +139,5 @@ const Layout = (() => {
     return early.splice(0).join("");
   }
 
-  return { fitted, reserve, handOver, FONT, SENT, served, module, rest, terminalLoaded };
+  return { fitted, reserve, handOver, FONT, SENT, served, module, terminalLoaded };
 })();

@@ -97,30 +97,22 @@ Layout.terminalLoaded.then(async () => {
     }
   });
 
-  // A served page compiles the module's two parts while they download (layout.js may have asked
-  // for them), and keeps its files for playing offline; a page opened from the disk, which may
-  // fetch nothing, loads the script that carries both instead, and has no service worker.
-  let carrying = null;
-  const carried = (part) =>
-    (carrying ??= new Promise((resolve, reject) => {
+  // A served page compiles the module while it downloads (layout.js may have asked for it), and
+  // keeps its files for playing offline; a page opened from the disk, which may fetch nothing,
+  // loads the script that carries the module instead, and has no service worker.
+  const carried = () =>
+    new Promise((resolve, reject) => {
       const script = document.createElement("script");
       script.src = "tictactoe-module.js";
-      script.onload = () => resolve(tictactoeModule);
+      script.onload = () => resolve(WebAssembly.compile(Uint8Array.from(atob(tictactoeModule), (c) => c.charCodeAt(0))));
       script.onerror = () => reject(new Error("the game's module did not load"));
       document.head.append(script);
-    }).then(({ start, rest }) => {
-      const compile = (base64) => WebAssembly.compile(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
-      return { start: compile(start), rest: compile(rest) };
-    })).then((compiled) => compiled[part]);
-  const module = Layout.served ? Layout.module().catch(() => carried("start")) : carried("start");
-  const rest = () => (Layout.served ? Layout.rest().catch(() => carried("rest")) : carried("rest"));
-  // Registered once the game has started and its rest is in, as its worker fetches every file
-  // of the page again.
+    });
+  const module = Layout.served ? Layout.module().catch(carried) : carried();
+  // Registered once the game has started, as its worker fetches every file of the page again.
   const keepForOffline = () => {
     if (Layout.served && "serviceWorker" in navigator) {
-      rest()
-        .then(() => navigator.serviceWorker.register("sw.js"))
-        .catch(() => {}); // without one, the page plays as before
+      navigator.serviceWorker.register("sw.js").catch(() => {}); // without one, the page plays as before
     }
   };
   // The terminal measures each character the first time it draws it, a layout each, and its
@@ -155,7 +147,7 @@ Layout.terminalLoaded.then(async () => {
     let ending;
     try {
       const exit = await WasiHost.run(await module, {
-        rest,
+        env: { TERM: "xterm-256color" },
         input: game,
         output: (fd, bytes) => {
           const text = decoder.decode(bytes);

@@ -1,17 +1,16 @@
 # Writes the page's made files into SITE: xterm.js without its source map's reference, as the
 # map is not shipped, and marked to be compiled whole while it downloads, which spares a phone's
-# main thread compiling each part as it first runs; tictactoe-module.js, which holds the two
-# parts of the game's module in base64; and sw.js, the service worker of WORKER, with the
-# release's VERSION and every file a served page loads.
+# main thread compiling each part as it first runs; tictactoe-module.js, which holds MODULE in
+# base64; and sw.js, the service worker of WORKER, with the release's VERSION and every file a
+# served page loads.
 cmake_minimum_required(VERSION 3.25)
 
 file(READ "${XTERM}" xterm)
 string(REGEX REPLACE "\n//# sourceMappingURL=[^\n]*" "" xterm "${xterm}")
 file(WRITE "${SITE}/xterm.js" "//# allFunctionsCalledOnLoad\n${xterm}")
 
-execute_process(COMMAND base64 --wrap=0 "${SITE}/tictactoe.wasm" OUTPUT_VARIABLE start COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND base64 --wrap=0 "${SITE}/tictactoe-rest.wasm" OUTPUT_VARIABLE rest COMMAND_ERROR_IS_FATAL ANY)
-file(WRITE "${SITE}/tictactoe-module.js" "// The game, a WebAssembly module in two parts, in base64.\n// eslint-disable-next-line no-unused-vars\nconst tictactoeModule = { start: \"${start}\", rest: \"${rest}\" };\n")
+execute_process(COMMAND base64 --wrap=0 "${MODULE}" OUTPUT_VARIABLE encoded COMMAND_ERROR_IS_FATAL ANY)
+file(WRITE "${SITE}/tictactoe-module.js" "// The game, a WebAssembly module, in base64.\n// eslint-disable-next-line no-unused-vars\nconst tictactoeModule = \"${encoded}\";\n")
 
 # A served page fetches the module itself, never the script that carries it.
 file(GLOB files RELATIVE "${SITE}" "${SITE}/*")

@@ -6,11 +6,7 @@
 // memory or any special header from the server.
 //
 // Streams 0, 1 and 2 are a terminal: fd_fdstat_get says character device, without the rights
-// to seek or tell, which is what isatty() asks; and TERM names it, as the page shows xterm.
-//
-// A module that wasm-split has cut in two starts with its first part alone, which holds what
-// runs until the first read, and its placeholders for the rest. The rest is instantiated at that
-// read, before any input is read, as what runs after may be anywhere in it.
+// to seek or tell, which is what isatty() asks.
 
 // eslint-disable-next-line no-unused-vars
 const WasiHost = (() => {
@@ -32,16 +28,13 @@ const WasiHost = (() => {
     }
   }
 
-  const ENVIRONMENT = { TERM: "xterm-256color" };
-
   // Runs module (a WebAssembly.Module) to its end and resolves to its exit status.
-  //   rest:      where module is the first part of two, a function that resolves to the rest's
-  //              WebAssembly.Module
+  //   env:       the environment, as an object of names and values
   //   input:     read(max) gives at most max bytes (a Uint8Array; empty at the end of input),
   //              or null where nothing has been typed yet; wait() resolves once read() has an
   //              answer, or to "interrupt" when the run is to end as by SIGINT
   //   output:    output(fd, bytes) shows what the module writes on standard output or error
-  async function run(module, { rest = null, input, output }) {
+  async function run(module, { env, input, output }) {
     let instance = null;
     let header = 0;
     let waiting = null;
@@ -53,7 +46,7 @@ const WasiHost = (() => {
       Array.from({ length: count }, (_, i) =>
         bytes(memory().getUint32(iovs + 8 * i, true), memory().getUint32(iovs + 8 * i + 4, true)),
       );
-    const environment = Object.entries(ENVIRONMENT).map(([name, value]) => new TextEncoder().encode(`${name}=${value}\0`));
+    const environment = Object.entries(env).map(([name, value]) => new TextEncoder().encode(`${name}=${value}\0`));
 
     const imports = {
       fd_write(fd, iovs, count, written) {
@@ -77,13 +70,13 @@ const WasiHost = (() => {
           rewinding = false;
         }
         const targets = buffers(iovs, count);
-        const chunk = rest === null ? input.read(targets.reduce((sum, target) => sum + target.length, 0)) : null;
+        const chunk = input.read(targets.reduce((sum, target) => sum + target.length, 0));
         if (chunk === null) {
-          // Nothing typed yet, or the rest not in: unwind, and come back here once there is.
+          // Nothing typed yet: unwind, and come back here once there is.
           memory().setUint32(header, header + 8, true);
           memory().setUint32(header + 4, header + PAGE, true);
           instance.exports.asyncify_start_unwind(header);
-          waiting = rest === null ? input.wait() : restIn();
+          waiting = input.wait();
           return SUCCESS;
         }
         let at = 0;
@@ -131,32 +124,7 @@ const WasiHost = (() => {
       },
     };
 
-    // Resolves once the rest is instantiated, and to "interrupt" on Ctrl-C meanwhile; lines
-    // typed meanwhile wait in input.
-    async function restIn() {
-      const loaded = rest().then(async (part) => {
-        await WebAssembly.instantiate(part, { primary: instance.exports });
-        rest = null;
-        return "input";
-      });
-      for (;;) {
-        const why = await Promise.race([loaded, input.wait()]);
-        if (why === "interrupt" || rest === null) {
-          return why;
-        }
-      }
-    }
-
-    // Each placeholder stands for a function of the rest until the rest replaces it.
-    const placeholders = {};
-    for (const { module: from, name } of WebAssembly.Module.imports(module)) {
-      if (from === "placeholder") {
-        placeholders[name] = () => {
-          throw new Error("the module called its rest before the rest was in");
-        };
-      }
-    }
-    instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: imports, placeholder: placeholders });
+    instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: imports });
     // A page of its own for the unwound stack, grown before the module's allocator starts.
     header = instance.exports.memory.grow(1) * PAGE;
     try {

@@ -29,9 +29,6 @@ function recordGames() {
   const instantiate = WebAssembly.instantiate;
   window.games = [];
   WebAssembly.instantiate = async function (source, imports) {
-    if (!imports.wasi_snapshot_preview1) {
-      return instantiate.call(this, source, imports); // the rest of a game's module
-    }
     const game = { output: "" };
     window.games.push(game);
     let memory = null;
