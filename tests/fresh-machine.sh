@@ -99,7 +99,7 @@ stage "offline: an npm cache that lacks a package fails at once, naming it"
 in_root --offline 'npm=$(mktemp -d) && cp web/package.json web/package-lock.json "$npm" && cd "$npm" &&
   timeout 60 npm ci --omit=dev --ignore-scripts --no-audit --no-fund --cache "$npm/empty"' >"$work/empty.log" 2>&1 &&
   fail "npm ci took an empty cache"
-grep -q "ENOTCACHED" "$work/empty.log" && grep -q "xterm" "$work/empty.log" ||
+grep -q "ENOTCACHED" "$work/empty.log" && grep -qE "request to https?://[^ ]+/[^ /]+ failed" "$work/empty.log" ||
   fail "npm ci with an empty cache did not name what it lacks: $(tail -n 20 "$work/empty.log")"
 
 for preset in $(scripts/presets all); do
