@@ -6,7 +6,7 @@
 // memory or any special header from the server.
 //
 // Streams 0, 1 and 2 are a terminal: fd_fdstat_get says character device, without the rights
-// to seek or tell, which is what isatty() asks.
+// to seek or tell, which is what isatty() asks; and TERM names it, as the page shows xterm.
 
 // eslint-disable-next-line no-unused-vars
 const WasiHost = (() => {
@@ -28,13 +28,15 @@ const WasiHost = (() => {
     }
   }
 
+  // The environment the game sees, the same wherever this host runs it: a terminal like xterm's.
+  const ENVIRONMENT = { TERM: "xterm-256color" };
+
   // Runs module (a WebAssembly.Module) to its end and resolves to its exit status.
-  //   env:       the environment, as an object of names and values
   //   input:     read(max) gives at most max bytes (a Uint8Array; empty at the end of input),
   //              or null where nothing has been typed yet; wait() resolves once read() has an
   //              answer, or to "interrupt" when the run is to end as by SIGINT
   //   output:    output(fd, bytes) shows what the module writes on standard output or error
-  async function run(module, { env, input, output }) {
+  async function run(module, { input, output }) {
     let instance = null;
     let header = 0;
     let waiting = null;
@@ -46,7 +48,7 @@ const WasiHost = (() => {
       Array.from({ length: count }, (_, i) =>
         bytes(memory().getUint32(iovs + 8 * i, true), memory().getUint32(iovs + 8 * i + 4, true)),
       );
-    const environment = Object.entries(env).map(([name, value]) => new TextEncoder().encode(`${name}=${value}\0`));
+    const environment = Object.entries(ENVIRONMENT).map(([name, value]) => new TextEncoder().encode(`${name}=${value}\0`));
 
     const imports = {
       fd_write(fd, iovs, count, written) {

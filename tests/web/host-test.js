@@ -44,7 +44,7 @@ test("the file-status answer is written where the game asks for it, and nowhere 
     return result;
   } };
   const input = new LineInput({ echo: () => {} });
-  const run = WasiHost.run(game, { env: {}, input, output: () => {} });
+  const run = WasiHost.run(game, { input, output: () => {} });
   for (let i = 0; i < 100 && !input.waiter; i++) {
     await new Promise((resolve) => setTimeout(resolve, 10));
   }
