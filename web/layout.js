@@ -1,9 +1,10 @@
 "use strict";
 // What the page needs before its terminal and game have loaded, so that nothing moves or is
 // lost while they do: the terminal's size for the window, its place kept at that size from the
-// first paint, the keypad marked busy, and every key typed or tapped meanwhile, kept in order
-// for the game.
-/* global gameTexts */
+// first paint, the game's first screen laid out in it as the terminal will show it, the keypad
+// marked busy, and every key typed or tapped meanwhile, kept in order for the game and echoed
+// after the first screen's prompt.
+/* global gameTexts, WordWrap */
 
 // eslint-disable-next-line no-unused-vars
 const Layout = (() => {
@@ -16,15 +17,14 @@ const Layout = (() => {
     manifest.href = "manifest.webmanifest";
     document.head.append(manifest);
   }
-  // The module is fetched once the terminal's script has arrived, not beside it: on a slow
-  // network the two would share it and both come late, where this way the module downloads
-  // while the browser runs the terminal's script. Asked for sooner, it is fetched then.
+  // The module is fetched at once, beside the terminal's script, and compiled as it downloads:
+  // the first screen is in the page already, and the game answers once both are in.
   let compiling = null;
   const module = () => (compiling ??= WebAssembly.compileStreaming(fetch("tictactoe.wasm")));
-  const preload = document.getElementById("terminal-script");
   if (served) {
-    preload.addEventListener("load", module);
+    module().catch(() => {}); // a failure shows where the page asks for it
   }
+  const preload = document.getElementById("terminal-script");
   // The terminal's script, which index.html asks for first of all; the page's scripts wait for
   // it, and start in a task of their own.
   const terminalLoaded = new Promise((resolve, reject) => {
@@ -100,32 +100,96 @@ const Layout = (() => {
     return { fontSize, cols, rows, height: rows * rowHeight };
   }
 
+  // The first screen as index.html holds it, the game's own (first-screen.js), shown in the
+  // terminal's place until the terminal has drawn it: laid out as the terminal lays it out, at
+  // its font and size, with what was typed meanwhile echoed after the prompt.
+  const first = document.getElementById("first-screen");
+  const FIRST_SCREEN = first.textContent;
+  first.style.fontFamily = FONT;
+  let current = null; // the terminal's size, as reserve() last fitted it
+  function showFirst() {
+    if (!first.isConnected) {
+      return;
+    }
+    // What the line editor will echo of the keys kept: each line as it stands after its
+    // Backspaces, and a line end for each Enter.
+    const lines = [""];
+    for (const key of early) {
+      if (key === SENT.Enter) {
+        lines.push("");
+      } else if (key === SENT.Backspace) {
+        lines.push(lines.pop().slice(0, -1));
+      } else if (key >= " ") {
+        lines.push(lines.pop() + key);
+      }
+    }
+    let laid = "";
+    const { cols, fontSize } = current;
+    const screen = new WordWrap({ write: (text) => (laid += text), cols });
+    screen.show(FIRST_SCREEN);
+    screen.show(lines.join("\r\n"), false);
+    // Rows as the terminal shows them: tabs to their stops, a line longer than a row on the next.
+    const rows = laid.split(/\r?\n/).flatMap((line) => {
+      let shown = "";
+      for (const character of line) {
+        const stop = Math.max(shown.length, Math.min(shown.length - (shown.length % 8) + 8, cols - 1));
+        shown += character === "\t" ? " ".repeat(stop - shown.length) : character;
+      }
+      return shown.match(new RegExp(`.{1,${cols}}`, "g")) ?? [""];
+    });
+    first.textContent = rows.join("\n");
+    first.style.fontSize = `${fontSize}px`;
+    first.style.lineHeight = `${drawnRow(fontSize)}px`;
+  }
+  // The height of a row as the terminal draws it: its font's height, as a canvas measures it
+  // (or a line of text, where no canvas can), in whole device pixels.
+  function drawnRow(fontSize) {
+    let height;
+    try {
+      const context = new OffscreenCanvas(1, 1).getContext("2d");
+      context.font = `${fontSize}px ${FONT}`;
+      const metrics = context.measureText("W");
+      height = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
+    } catch {
+      measure.style.fontSize = `${fontSize}px`;
+      document.body.append(measure);
+      height = measure.offsetHeight;
+      measure.remove();
+    }
+    return Math.ceil(height * devicePixelRatio) / devicePixelRatio;
+  }
+  // Once the terminal shows the game, which drew the same screen.
+  const firstShown = () => first.remove();
+
   // The terminal's size, with its place kept at the height that the terminal takes.
   function reserve() {
-    const size = fitted();
-    place.style.minHeight = `${size.height}px`;
-    return size;
+    current = fitted();
+    place.style.minHeight = `${current.height}px`;
+    showFirst();
+    return current;
   }
-  reserve();
-  document.getElementById("play").style.visibility = "visible";
-  window.addEventListener("resize", reserve);
 
   // What the keys that are not characters type, as a terminal gives them to a program.
   const SENT = { Enter: "\r", Backspace: "\x7f" };
 
   // Keys typed and keypad keys tapped before the game runs, as the terminal would give them.
   const early = [];
+  reserve();
+  document.getElementById("play").style.visibility = "visible";
+  window.addEventListener("resize", reserve);
   const typed = (event) => {
     const key = SENT[event.key] ?? (event.key.length === 1 ? event.key : null);
     if (key !== null && !event.ctrlKey && !event.metaKey && !event.altKey) {
       event.preventDefault();
       early.push(key);
+      showFirst();
     }
   };
   const tapped = (event) => {
     const key = event.target.closest("#keypad button");
     if (key !== null) {
       early.push(SENT[key.dataset.key] ?? key.dataset.key);
+      showFirst();
     }
   };
   document.addEventListener("keydown", typed);
@@ -139,5 +203,5 @@ const Layout = (() => {
     return early.splice(0).join("");
   }
 
-  return { fitted, reserve, handOver, FONT, SENT, served, module, terminalLoaded };
+  return { fitted, reserve, handOver, firstShown, FONT, SENT, served, module, terminalLoaded };
 })();

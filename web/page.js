@@ -147,7 +147,6 @@ Layout.terminalLoaded.then(async () => {
     let ending;
     try {
       const exit = await WasiHost.run(await module, {
-        env: { TERM: "xterm-256color" },
         input: game,
         output: (fd, bytes) => {
           const text = decoder.decode(bytes);
@@ -157,6 +156,16 @@ Layout.terminalLoaded.then(async () => {
             keypad.removeAttribute("aria-busy");
             status.textContent = "";
             keepForOffline();
+            // The page's own first screen goes once the terminal has drawn the game's, after
+            // what this turn writes.
+            queueMicrotask(() =>
+              terminal.write("", () => {
+                const rendered = terminal.onRender(() => {
+                  rendered.dispose();
+                  Layout.firstShown();
+                });
+              }),
+            );
           }
           if (text.includes(FAREWELL)) {
             status.textContent = "The game is over. Press Enter or New game to play another.";

@@ -51,12 +51,18 @@ function recordGames() {
   };
 }
 
-// Serves the site on 127.0.0.1; head, if given, goes first into each page's head, and headers
-// go with each file.
-async function serve(site, head = "", headers = {}) {
+// Serves the site on 127.0.0.1; head, if given, goes first into each page's head, headers go
+// with each file, and held names the files that wait for the server's release() before they go.
+async function serve(site, head = "", headers = {}, held = []) {
   let origin;
-  const server = http.createServer((request, response) => {
-    const file = path.join(site, decodeURIComponent(new URL(request.url, origin).pathname).replace(/\/$/, "/index.html"));
+  let release;
+  const released = new Promise((resolve) => (release = resolve));
+  const server = http.createServer(async (request, response) => {
+    const name = decodeURIComponent(new URL(request.url, origin).pathname);
+    if (held.includes(name.slice(1))) {
+      await released;
+    }
+    const file = path.join(site, name.replace(/\/$/, "/index.html"));
     const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
       ".webmanifest": "application/manifest+json", ".png": "image/png", ".svg": "image/svg+xml" };
     if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
@@ -69,7 +75,7 @@ async function serve(site, head = "", headers = {}) {
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   origin = `http://127.0.0.1:${server.address().port}/`;
-  return { server, origin };
+  return { server, origin, release };
 }
 
 // A line as a terminal shows it: tabs to the next multiple of eight columns.
@@ -80,6 +86,41 @@ function expand(line) {
   }
   return shown.trimEnd();
 }
+
+// The game's first screen as it writes it after clearing the window, up to its first prompt.
+function firstScreen(transcript) {
+  const start = transcript.indexOf(CLEAR) + CLEAR.length;
+  const prompt = text("prompt", "X");
+  return transcript.slice(start, transcript.indexOf(prompt, start) + prompt.length);
+}
+
+// Runs in the page: the rows shown in the terminal's place, each with its top: the page's own
+// first screen (first) while it is there, else the terminal's.
+function shownRows() {
+  const page = document.getElementById("first-screen");
+  if (page !== null) {
+    const { top } = page.getBoundingClientRect();
+    const height = parseFloat(getComputedStyle(page).lineHeight);
+    return { first: true, rows: page.textContent.split("\n").map((row, i) => ({ text: row.trimEnd(), top: top + i * height })) };
+  }
+  return {
+    first: false,
+    rows: [...document.querySelectorAll(".xterm-rows > div")].map((div) => ({
+      text: div.textContent.replace(/\u00a0/g, " ").trimEnd(),
+      top: div.getBoundingClientRect().top,
+    })),
+  };
+}
+
+// Where the terminal's rows differ from the page's first screen's (before, from shownRows):
+// each row's text exactly, and its place within a pixel.
+const unlike = (before, after) =>
+  before.rows.flatMap((row, i) => {
+    const drawn = after.rows[i] ?? { text: "(no row)", top: NaN };
+    return row.text === drawn.text && Math.abs(row.top - drawn.top) <= 1
+      ? []
+      : [`row ${i}: ${JSON.stringify(row)} in the page, ${JSON.stringify(drawn)} in the terminal`];
+  });
 
 // The last screen's head and board, as the terminal should show them on its first rows.
 function lastBoard(output) {
@@ -130,5 +171,5 @@ const chromium = () => ({
   args: CHROMIUM_FLAGS,
 });
 
-module.exports = { BOUND, CHROMIUM_FLAGS, CLEAR, cases, chromium, expand, lastBoard, prompted, recordGames, rowsShowing, serve,
-  settled, text };
+module.exports = { BOUND, CHROMIUM_FLAGS, CLEAR, cases, chromium, expand, firstScreen, lastBoard, prompted, recordGames,
+  rowsShowing, serve, settled, shownRows, text, unlike };

@@ -21,8 +21,8 @@ const [site, cases] = process.argv.slice(2).map((dir) => path.resolve(dir));
 // touch, keyboard, screen-reader and colour cases need Chromium's emulation.
 const engine = process.env.TICTACTOE_BROWSER ?? "chromium";
 const chromiumOnly = { skip: engine !== "chromium" && "needs Chromium's emulation" };
-const { BOUND, cases: caseFiles, chromium, expand, lastBoard, prompted, recordGames, rowsShowing, serve, settled, text } =
-  require("./common.js");
+const { BOUND, cases: caseFiles, chromium, expand, firstScreen, lastBoard, prompted, recordGames, rowsShowing, serve, settled,
+  shownRows, text, unlike } = require("./common.js");
 const { caseNames, input, transcript } = caseFiles(cases);
 
 
@@ -47,9 +47,15 @@ before(async () => {
   );
 });
 
+const servers = []; // the servers of single tests, ended here should a test fail
+
 after(async () => {
   await browser?.close();
   server?.close();
+  for (const other of servers) {
+    other.closeAllConnections();
+    other.close();
+  }
 });
 
 // Opens the page at url, index.html of the site by default; each problem it has is kept.
@@ -264,6 +270,95 @@ test("while the page loads, it says so, keeps every key typed or tapped for the 
   assert.ok(shifts <= 0.02, `the page moved while it loaded: a layout shift of ${shifts}`);
   assert.deepEqual(problems, []);
   await loaded;
+  await page.close();
+});
+
+// Opens the page from a server of its own whose held files wait for its release(), on a first
+// visit, without waiting for the page's load, which waits for them; Chromium counts the page's
+// layout shifts in window.shifts.
+async function openHeld(held, { width = 390, height = 844 } = {}) {
+  const { server: own, origin: url, release } = await serve(site, "", {}, held);
+  servers.push(own);
+  const page = await browser.newPage();
+  await page.setViewport({ width, height, hasTouch: engine === "chromium", isMobile: engine === "chromium" });
+  await page.evaluateOnNewDocument(recordGames);
+  if (engine === "chromium") {
+    await page.evaluateOnNewDocument(() => {
+      window.shifts = 0;
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) {
+          window.shifts += entry.value;
+        }
+      }).observe({ type: "layout-shift", buffered: true });
+    });
+  }
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(error.message));
+  const loaded = page.goto(url);
+  await page.waitForSelector("#keypad button", { timeout: BOUND });
+  const close = async () => {
+    release();
+    await loaded;
+    await page.close();
+    assert.deepEqual(problems, []);
+  };
+  return { page, release, close };
+}
+
+test("before the terminal's script has come, the page shows the game's first screen as the terminal then draws it, and nothing moves", async () => {
+  // The sizes at which no word may break, below.
+  for (const [width, height] of [[320, 568], [390, 844], [844, 390], [740, 360], [800, 600], [640, 400]]) {
+    const size = `${width}x${height}`;
+    const { page, release, close } = await openHeld(["xterm.js"], { width, height });
+    const before = await page.evaluate(shownRows);
+    assert.ok(before.first, `${size}: no first screen`);
+    const words = (shown) => shown.split(/\s+/).filter((word) => word !== "").join(" ");
+    assert.equal(words(before.rows.map((row) => row.text).join(" ")), words(firstScreen(transcript("quit-at-once"))),
+      `${size}: the first screen is not the game's`);
+    release();
+    await prompted(page, 1);
+    await page.waitForFunction(() => document.getElementById("first-screen") === null, { timeout: BOUND });
+    const after = await page.evaluate(shownRows);
+    assert.deepEqual(unlike(before, after), [], `${size}: the terminal drew another screen`);
+    if (engine === "chromium") {
+      assert.equal(await page.evaluate(() => window.shifts), 0, `${size}: the page moved as the terminal took over`);
+    }
+    await close();
+  }
+});
+
+test("keys typed and tapped before the game's module has come show at once, and reach the game as they were made", async () => {
+  const { page, release, close } = await openHeld(["xterm.js", "tictactoe.wasm"]);
+  const prompt = expand(text("prompt", "X").trim());
+  const lastRows = async (count) => (await page.evaluate(shownRows)).rows.slice(-count).map((row) => row.text);
+  await page.click('#keypad button[data-key="5"]');
+  assert.ok((await lastRows(1))[0].endsWith(`${prompt.split(" ").pop()} 5`), "the tap does not show after the prompt");
+  await page.click('#keypad button[data-key="Enter"]');
+  await page.keyboard.type("3");
+  await page.keyboard.press("Enter");
+  const shown = await lastRows(3);
+  assert.ok(shown[0].endsWith(" 5") && shown[1] === "3" && shown[2] === "", `not the keys as made: ${JSON.stringify(shown)}`);
+  release();
+  // The third turn's prompt, for X again.
+  await page.waitForFunction((p) => window.games.length === 1 && window.games[0].output.split(p).length === 3,
+    { timeout: BOUND }, text("prompt", "X"));
+  const output = await gameOutput(page);
+  assert.ok(output.endsWith(text("prompt", "X")), "X is not to move");
+  assert.ok(!output.includes(text("range")) && !output.includes(text("taken")), "a key did not reach the game as made");
+  assert.deepEqual(lastBoard(output).slice(3), freshBoard().map((row) => row.replace("5", "X").replace("3", "O")));
+  await close();
+});
+
+test("with scripts off, the page shows the game's first screen and says that it needs JavaScript to play", chromiumOnly, async () => {
+  const page = await browser.newPage();
+  await page.setJavaScriptEnabled(false);
+  await page.goto(origin);
+  assert.equal(await page.$eval("#first-screen", (pre) => pre.textContent), firstScreen(transcript("quit-at-once")));
+  const shown = (selector) => page.$eval(selector, (element) => element.checkVisibility({ visibilityProperty: true }));
+  assert.ok(await shown("#first-screen"), "the first screen is hidden");
+  assert.match(await page.$eval("#no-script", (p) => p.textContent), /needs JavaScript/);
+  assert.ok(await shown("#no-script"), "the page does not say that it needs JavaScript");
+  assert.ok(!(await shown("#keypad")) && !(await shown("#status")), "the page offers keys that cannot play");
   await page.close();
 });
 

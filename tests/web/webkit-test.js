@@ -14,7 +14,8 @@ const net = require("node:net");
 const os = require("node:os");
 const path = require("node:path");
 const { pathToFileURL } = require("node:url");
-const { BOUND, cases: caseFiles, lastBoard, recordGames, rowsShowing, serve, settled } = require("./common.js");
+const { BOUND, cases: caseFiles, firstScreen, lastBoard, recordGames, rowsShowing, serve, settled, shownRows, unlike } =
+  require("./common.js");
 
 const [site, cases] = process.argv.slice(2).map((dir) => path.resolve(dir));
 const { caseNames, input, transcript } = caseFiles(cases);
@@ -194,6 +195,27 @@ test("every transcript, typed into the page from a server", () => playsEveryCase
 
 test("every transcript, typed into the page opened from the disk", () =>
   playsEveryCase(pathToFileURL(path.join(disk, "index.html")).href));
+
+test("before the terminal's script has come, the page shows the game's first screen as the terminal then draws it", async () => {
+  // The page keeps what it shows once its own scripts have run, while the server holds the
+  // terminal's script back for a moment; WebDriver's navigation returns only at the page's load.
+  const keep = `<script>document.addEventListener("DOMContentLoaded", () => { window.firstRows = (${shownRows})(); });</script>`;
+  const { server: held, origin: url, release } = await serve(site, recorder + keep, {}, ["xterm.js"]);
+  try {
+    setTimeout(release, 1500);
+    await call("POST", `/session/${session}/url`, { url });
+    const before = await run("return window.firstRows");
+    assert.ok(before.first, "no first screen before the terminal's script");
+    const words = (shown) => shown.split(/\s+/).filter((word) => word !== "").join(" ");
+    assert.equal(words(before.rows.map((row) => row.text).join(" ")), words(firstScreen(transcript("quit-at-once"))));
+    await until("return window.games?.length === 1 && document.getElementById('first-screen') === null", "the terminal's screen");
+    assert.deepEqual(unlike(before, await run(`return (${shownRows})()`)), []);
+  } finally {
+    release();
+    held.closeAllConnections();
+    held.close();
+  }
+});
 
 test("the keypad plays a whole game", async () => {
   const check = await open(origin);

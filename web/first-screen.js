@@ -1,0 +1,62 @@
+// Writes the game's first screen into the page, so that it shows before any script has run: the
+// module runs through the page's own host, as the page runs it, until the game first waits for
+// input, and what it wrote after its clearing of the window goes into the page's first-screen
+// element. The page is then read back: a first screen that is not what the game wrote fails the
+// build.
+//   node first-screen.js MODULE.wasm GAME-TEXTS.js PAGE.html OUTPUT.html
+"use strict";
+
+const fs = require("node:fs");
+const path = require("node:path");
+const vm = require("node:vm");
+
+const [wasm, texts, page, written] = process.argv.slice(2);
+const context = vm.createContext({ TextEncoder, TextDecoder, console, WebAssembly });
+for (const script of [texts, path.join(__dirname, "wasi.js")]) {
+  vm.runInContext(fs.readFileSync(script, "utf8"), context, { filename: script });
+}
+const { clear } = vm.runInContext("gameTexts", context);
+
+const ELEMENT = /(<pre id="first-screen"[^>]*>)([^<]*)(<\/pre>)/;
+const escaped = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+const unescaped = (html) => html.replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&amp;/g, "&");
+
+let output = "";
+let waited = false;
+// Nothing is typed: the first read waits, and the run ends there as by an interrupt.
+const input = {
+  read: () => null,
+  wait: () => {
+    waited = true;
+    return Promise.resolve("interrupt");
+  },
+};
+vm.runInContext("WasiHost", context)
+  .run(new WebAssembly.Module(fs.readFileSync(wasm)), {
+    input,
+    output: (fd, bytes) => {
+      output += fd === 1 ? new TextDecoder().decode(bytes) : "";
+    },
+  })
+  .then((status) => {
+    if (!waited || !output.startsWith(clear)) {
+      throw new Error(`the game ended (${status}) without clearing the window and waiting for input: ${JSON.stringify(output)}`);
+    }
+    const screen = output.slice(clear.length);
+    const html = fs.readFileSync(page, "utf8");
+    if (!ELEMENT.test(html)) {
+      throw new Error(`${page} has no first-screen element`);
+    }
+    // A line end right after <pre> is not the element's, as HTML reads it: the screen's own
+    // first line end follows it.
+    const made = html.replace(ELEMENT, (_, open, __, close) => `${open}\n${escaped(screen)}${close}`);
+    fs.writeFileSync(written, made);
+    const shown = unescaped(fs.readFileSync(written, "utf8").match(ELEMENT)[2].replace(/^\n/, ""));
+    if (shown !== screen) {
+      throw new Error(`${written} shows ${JSON.stringify(shown)}, where the game writes ${JSON.stringify(screen)}`);
+    }
+  })
+  .catch((error) => {
+    console.error(`first-screen.js: ${error.message}`);
+    process.exitCode = 1;
+  });
