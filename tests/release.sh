@@ -208,11 +208,11 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 # apt_in ROOT COMMAND ARG...: apt-get or apt-cache on the Debian system in ROOT, with the
-# sources in ROOT alone.
+# sources in ROOT alone; the command itself, never as_readme's apt-get, which calls this.
 apt_in() {
   local root=$1 command=$2
   shift 2
-  "$command" -q -o Dir="$root" -o Dir::State::status="$root/var/lib/dpkg/status" -o Dir::Etc::SourceList=/dev/null \
+  command "$command" -q -o Dir="$root" -o Dir::State::status="$root/var/lib/dpkg/status" -o Dir::Etc::SourceList=/dev/null \
     -o Dir::Etc::SourceParts="$root/etc/apt/sources.list.d" -o Dir::Etc::Parts=/dev/null \
     -o Dir::Etc::Preferences=/dev/null -o Dir::Etc::PreferencesParts=/dev/null -o Dir::Log="$root/var/log/apt" \
     -o APT::Architecture=amd64 -o APT::Architectures::=amd64 -o Debug::NoLocking=1 -o APT::Sandbox::User=root \
@@ -225,7 +225,7 @@ dnf_in() {
   local root=$1
   shift
   mkdir -p "$root/root" "$root/log"
-  dnf -y --installroot="$root/root" --releasever=1 --forcearch=x86_64 --setopt=reposdir="$root/etc/yum.repos.d" \
+  command dnf -y --installroot="$root/root" --releasever=1 --forcearch=x86_64 --setopt=reposdir="$root/etc/yum.repos.d" \
     --setopt=cachedir="$root/cache" --setopt=logdir="$root/log" --setopt=persistdir="$root/persist" "$@"
 }
 # as_readme ROOT FOLDER LINES: the README's lines as a player runs them as root, on the
