@@ -397,7 +397,7 @@ test("a new release over an old cache: a game in progress goes on, and the next 
   fs.cpSync(site, path.join(releases, "new"), { recursive: true });
   const worker = path.join(releases, "new", "sw.js");
   fs.writeFileSync(worker, fs.readFileSync(worker, "utf8").replace(/const CACHE = "tictactoe-[^"]*"/, 'const CACHE = "tictactoe-next"'));
-  fs.appendFileSync(path.join(releases, "new", "layout.js"), '\nwindow.release = "next";\n');
+  fs.appendFileSync(path.join(releases, "new", "page.js"), '\nwindow.release = "next";\n');
   const served = path.join(releases, "served");
   fs.symlinkSync(path.join(releases, "old"), served);
   // Each file fresh for ten minutes, as static hosts have it: the browser's cache still holds
