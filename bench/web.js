@@ -46,7 +46,7 @@ function floorPage() {
   const xterm = path.join(build, "npm", "node_modules", "@xterm", "xterm");
   fs.copyFileSync(path.join(xterm, "lib", "xterm.js"), path.join(dir, "xterm.js"));
   fs.copyFileSync(path.join(xterm, "css", "xterm.css"), path.join(dir, "xterm.css"));
-  fs.copyFileSync(path.join(site, "style.css"), path.join(dir, "style.css"));
+  fs.copyFileSync(path.join(__dirname, "..", "web", "style.css"), path.join(dir, "style.css"));
   fs.writeFileSync(
     path.join(dir, "index.html"),
     `<!doctype html><html><head><meta charset="utf-8"><link rel="stylesheet" href="xterm.css">
@@ -60,21 +60,50 @@ terminal.write("ready: ");
   return pathToFileURL(path.join(dir, "index.html")).href;
 }
 
-// Milliseconds from the start of navigation until the terminal shows a line ending in a colon:
-// the first prompt, or the floor's one line; prepare(page) first, where given.
-async function load(browser, url, prepare = async () => {}) {
+// Runs in the page: whether it shows a row ending in a colon (the first prompt, or the floor's
+// one line), in the game's own first screen once layout.js has shown it, or in the terminal.
+function showsPrompt() {
+  const play = document.getElementById("play");
+  const first = document.getElementById("first-screen");
+  const rows = first ? first.textContent.split("\n") : [...document.querySelectorAll(".xterm-rows > div")].map((row) => row.textContent);
+  const laidOut = play === null || (typeof Layout !== "undefined" && play.style.visibility === "visible");
+  return laidOut && rows.some((row) => row.trimEnd().endsWith(":"));
+}
+
+// One load, prepare(page) first where given: the milliseconds from the start of navigation until
+// the first prompt shows, and for the game until a move typed at that moment is answered (the
+// next prompt, for O), the page's layout shifts, and the bytes it downloaded.
+async function load(browser, url, prepare = async () => {}, answer = false) {
   const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.shifts = 0;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) {
+        window.shifts += entry.value;
+      }
+    }).observe({ type: "layout-shift", buffered: true });
+  });
   await prepare(page);
-  await page.goto(url);
-  const shown = await page.waitForFunction(
-    () =>
-      [...document.querySelectorAll(".xterm-rows > div")].some((row) => row.textContent.trimEnd().endsWith(":")) &&
-      performance.now(),
-    { polling: "raf" },
-  );
-  const at = await shown.jsonValue();
+  const loaded = page.goto(url, { timeout: 120000 });
+  const shown = await (await page.waitForFunction(`(${showsPrompt})() && performance.now()`, { polling: "raf", timeout: 120000 }))
+    .jsonValue();
+  let answered = null;
+  if (answer) {
+    await page.keyboard.type("5");
+    await page.keyboard.press("Enter");
+    answered = await (await page.waitForFunction(
+      () => [...document.querySelectorAll(".xterm-rows > div")].some((row) => row.textContent.includes("Player O")) && performance.now(),
+      { polling: "raf", timeout: 120000 },
+    )).jsonValue();
+  }
+  await loaded;
+  const { shifts, bytes } = await page.evaluate(() => ({
+    shifts: window.shifts,
+    bytes: performance.getEntriesByType("navigation").concat(performance.getEntriesByType("resource"))
+      .reduce((sum, entry) => sum + entry.transferSize, 0),
+  }));
   await page.close();
-  return at;
+  return { shown, answered, shifts, bytes };
 }
 
 // The two pages served over http on 127.0.0.1, gzipped as a server would send them: the game's
@@ -97,14 +126,18 @@ async function serveBoth(floorDir) {
   return { server, origin: `http://127.0.0.1:${server.address().port}/` };
 }
 
-// A phone on a slow network, as Lighthouse's mobile setting has it: Slow 4G (150 ms, 1.6 Mbit/s
-// down, 750 kbit/s up) and a processor four times slower; each load a first visit.
-async function slowPhone(page) {
+// A phone on a slow network, as Lighthouse's mobile setting has it (Slow 4G: 150 ms, 1.6 Mbit/s
+// down, 750 kbit/s up), or on a very slow one (2 s, 400 kbit/s both ways), with a processor four
+// times slower; each load a first visit.
+const phone = (network) => async (page) => {
+  await page.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true });
   await page.setCacheEnabled(false);
   await page.setBypassServiceWorker(true);
-  await page.emulateNetworkConditions({ download: 1.6e6 / 8, upload: 750e3 / 8, latency: 150 });
+  await page.emulateNetworkConditions(network);
   await page.emulateCPUThrottling(4);
-}
+};
+const SLOW_4G = { download: 1.6e6 / 8, upload: 750e3 / 8, latency: 150 };
+const VERY_SLOW = { download: 400e3 / 8, upload: 400e3 / 8, latency: 2000 };
 
 async function pageTimes() {
   const browser = await puppeteer.launch({
@@ -116,22 +149,28 @@ async function pageTimes() {
   });
   const floorUrl = floorPage();
   const { server, origin } = await serveBoth(path.dirname(new URL(floorUrl).pathname));
-  for (const [way, urls, prepare] of [
-    ["from the disk", { floor: floorUrl, game: pathToFileURL(path.join(site, "index.html")).href }, undefined],
-    ["served, on a slow phone", { floor: `${origin}floor/`, game: `${origin}game/` }, slowPhone],
+  for (const [way, urls, prepare, count] of [
+    ["from the disk", { floor: floorUrl, game: pathToFileURL(path.join(site, "index.html")).href }, undefined, runs],
+    ["served, on Slow 4G", { floor: `${origin}floor/`, game: `${origin}game/` }, phone(SLOW_4G), runs],
+    ["served, on a very slow network", { floor: `${origin}floor/`, game: `${origin}game/` }, phone(VERY_SLOW),
+      Math.max(1, Math.ceil(runs / 3))],
   ]) {
-    const times = { floor: [], game: [] };
+    const loads = { floor: [], game: [] };
     await load(browser, urls.game, prepare); // a first load warms the browser for both
-    for (let i = 0; i < runs; i++) {
+    for (let i = 0; i < count; i++) {
       for (const kind of ["floor", "game"]) {
-        times[kind].push(await load(browser, urls[kind], prepare));
+        loads[kind].push(await load(browser, urls[kind], prepare, kind === "game"));
       }
     }
-    const floor = median(times.floor);
-    console.log(`Opening the page to the first prompt, ${way}: median of ${runs} loads each, interleaved:\n`);
-    console.log("| page | time | time / floor |\n| --- | --- | --- |");
-    console.log(`| xterm.js alone (floor) | ${floor.toFixed(1)} ms | 1.00 |`);
-    console.log(`| the game | ${median(times.game).toFixed(1)} ms | ${(median(times.game) / floor).toFixed(2)} |\n`);
+    const floor = median(loads.floor.map((one) => one.shown));
+    const of = (kind, what) => median(loads[kind].map((one) => one[what]));
+    console.log(`Opening the page, ${way}: median of ${count} loads each, interleaved:\n`);
+    console.log("| page | first prompt shown | / floor | a move typed then, answered | / floor | layout shift | bytes |");
+    console.log("| --- | --- | --- | --- | --- | --- | --- |");
+    console.log(`| xterm.js alone (floor) | ${floor.toFixed(1)} ms | 1.00 | | | ${of("floor", "shifts").toFixed(3)} | ${of("floor", "bytes")} |`);
+    console.log(`| the game | ${of("game", "shown").toFixed(1)} ms | ${(of("game", "shown") / floor).toFixed(2)} | ` +
+      `${of("game", "answered").toFixed(1)} ms | ${(of("game", "answered") / floor).toFixed(2)} | ` +
+      `${of("game", "shifts").toFixed(3)} | ${of("game", "bytes")} |\n`);
   }
   server.close();
   await browser.close();
