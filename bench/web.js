@@ -10,6 +10,7 @@ const path = require("node:path");
 const zlib = require("node:zlib");
 const { pathToFileURL } = require("node:url");
 const puppeteer = require("puppeteer-core");
+const { countShifts } = require("../tests/web/common.js");
 
 const [build, runs] = [path.resolve(process.argv[2]), Number(process.argv[3])];
 const site = path.join(build, "site");
@@ -75,14 +76,7 @@ function showsPrompt() {
 // next prompt, for O), the page's layout shifts, and the bytes it downloaded.
 async function load(browser, url, prepare = async () => {}, answer = false) {
   const page = await browser.newPage();
-  await page.evaluateOnNewDocument(() => {
-    window.shifts = 0;
-    new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) {
-        window.shifts += entry.value;
-      }
-    }).observe({ type: "layout-shift", buffered: true });
-  });
+  await page.evaluateOnNewDocument(countShifts);
   await prepare(page);
   const loaded = page.goto(url, { timeout: 120000 });
   const shown = await (await page.waitForFunction(`(${showsPrompt})() && performance.now()`, { polling: "raf", timeout: 120000 }))

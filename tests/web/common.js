@@ -51,6 +51,17 @@ function recordGames() {
   };
 }
 
+// Runs in the page before its scripts: every layout shift it makes, as Chromium reckons them,
+// added up in window.shifts.
+function countShifts() {
+  window.shifts = 0;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      window.shifts += entry.value;
+    }
+  }).observe({ type: "layout-shift", buffered: true });
+}
+
 // Serves the site on 127.0.0.1; head, if given, goes first into each page's head, headers go
 // with each file, and held names the files that wait for the server's release() before they go.
 async function serve(site, head = "", headers = {}, held = []) {
@@ -171,5 +182,5 @@ const chromium = () => ({
   args: CHROMIUM_FLAGS,
 });
 
-module.exports = { BOUND, CHROMIUM_FLAGS, CLEAR, cases, chromium, expand, firstScreen, lastBoard, prompted, recordGames,
-  rowsShowing, serve, settled, shownRows, text, unlike };
+module.exports = { BOUND, CHROMIUM_FLAGS, CLEAR, cases, chromium, countShifts, expand, firstScreen, lastBoard, prompted,
+  recordGames, rowsShowing, serve, settled, shownRows, text, unlike };

@@ -21,8 +21,8 @@ const [site, cases] = process.argv.slice(2).map((dir) => path.resolve(dir));
 // touch, keyboard, screen-reader and colour cases need Chromium's emulation.
 const engine = process.env.TICTACTOE_BROWSER ?? "chromium";
 const chromiumOnly = { skip: engine !== "chromium" && "needs Chromium's emulation" };
-const { BOUND, cases: caseFiles, chromium, expand, firstScreen, lastBoard, prompted, recordGames, rowsShowing, serve, settled,
-  shownRows, text, unlike } = require("./common.js");
+const { BOUND, cases: caseFiles, chromium, countShifts, expand, firstScreen, lastBoard, prompted, recordGames, rowsShowing, serve,
+  settled, shownRows, text, unlike } = require("./common.js");
 const { caseNames, input, transcript } = caseFiles(cases);
 
 
@@ -238,15 +238,7 @@ test("while the page loads, it says so, keeps every key typed or tapped for the 
   const problems = [];
   page.on("pageerror", (error) => problems.push(error.message));
   await page.evaluateOnNewDocument(recordGames);
-  // Every layout shift the page makes, as Chromium reckons them.
-  await page.evaluateOnNewDocument(() => {
-    window.shifts = 0;
-    new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) {
-        window.shifts += entry.value;
-      }
-    }).observe({ type: "layout-shift", buffered: true });
-  });
+  await page.evaluateOnNewDocument(countShifts);
   // The terminal's script comes slowly, as on a slow network, and on a first visit: no service
   // worker of an earlier test's serves it.
   await page.setBypassServiceWorker(true);
@@ -283,14 +275,7 @@ async function openHeld(held, { width = 390, height = 844 } = {}) {
   await page.setViewport({ width, height, hasTouch: engine === "chromium", isMobile: engine === "chromium" });
   await page.evaluateOnNewDocument(recordGames);
   if (engine === "chromium") {
-    await page.evaluateOnNewDocument(() => {
-      window.shifts = 0;
-      new PerformanceObserver((list) => {
-        for (const entry of list.getEntries()) {
-          window.shifts += entry.value;
-        }
-      }).observe({ type: "layout-shift", buffered: true });
-    });
+    await page.evaluateOnNewDocument(countShifts);
   }
   const problems = [];
   page.on("pageerror", (error) => problems.push(error.message));
