@@ -68,6 +68,7 @@ const Layout = (() => {
   measure.remove();
   const cell = (size) => ({ width: (character.width / 32) * (size / 100), height: Math.ceil((character.height * size) / 100) });
 
+  const play = document.getElementById("play");
   const place = document.getElementById("terminal");
   const side = document.getElementById("side");
   const keypad = document.getElementById("keypad");
@@ -163,6 +164,7 @@ const Layout = (() => {
 
   // The terminal's size, with its place kept at the height that the terminal takes.
   function reserve() {
+    play.classList.remove("loading");
     current = fitted();
     place.style.minHeight = `${current.height}px`;
     showFirst();
@@ -175,7 +177,7 @@ const Layout = (() => {
   // Keys typed and keypad keys tapped before the game runs, as the terminal would give them.
   const early = [];
   reserve();
-  document.getElementById("play").style.visibility = "visible";
+  play.style.visibility = "visible";
   window.addEventListener("resize", reserve);
   const typed = (event) => {
     const key = SENT[event.key] ?? (event.key.length === 1 ? event.key : null);
