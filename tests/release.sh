@@ -3,16 +3,21 @@
 # with a space in it), two minutes apart, under umask 022 and under umask 077, the second signed
 # by a throwaway OpenPGP key and Authenticode certificate after a configure that planted a flag
 # which would change the program, and compared byte for byte but for the signatures. The
-# signatures are checked in a clean keyring, step by step as the README says, and by each
-# system's own tools: osslsigncode for the Windows programs, rpm -K for the RPMs, and apt-get
-# and dnf installing the game from the signed repositories, served on 127.0.0.1 only, into
-# throwaway roots, and upgrading it from a later release. Then the files of the first: exactly
-# the names expected, their checksums and modes, lintian on each .deb and rpmlint on each .rpm,
-# each program of its machine playing a whole game (under qemu-user, wine and Node's WASI), the
-# page in Chromium, and the source tarball building and playing with the README's first command.
-# Last, the refusals: a version without its NEWS entry, a key that cannot sign or whose public
-# part cannot be exported, a certificate that does not open, has expired or is not for code, an
-# unknown option or stray argument, and a checkout with changes or untracked sources.
+# signatures are checked in a clean keyring, step by step as the README says (and a changed byte
+# must fail those steps), and by each system's own tools: osslsigncode for the Windows programs,
+# rpm -K for the RPMs, and apt-get and dnf, run as the README's own lines run them, installing the
+# game from the signed repositories, served on 127.0.0.1 only, into throwaway roots. Then the
+# next release, made as doc/releasing.md says, with the key's expiry extended first and the
+# previous release's dist/: its repositories offer both versions, and the README's lines bring
+# it as an upgrade, with the extended key; a release of it that fails leaves its dist/ as it was.
+# Then the files of the first: exactly the names expected, their checksums and modes, lintian on
+# each .deb and rpmlint on each .rpm, each program of its machine playing a whole game (under
+# qemu-user, wine and Node's WASI), the page in Chromium, and the source tarball building and
+# playing with the README's first command. Last, the refusals: a version without its NEWS entry,
+# a key that cannot sign or whose public part cannot be exported, a certificate that does not
+# open, has expired or is not for code, a previous release that is none, is not older or has
+# another key, a text that names another version, an unknown option or stray argument, and a
+# checkout with changes or untracked sources.
 #   tests/release.sh
 set -uo pipefail
 
