@@ -98,6 +98,9 @@ function expand(line) {
   return shown.trimEnd();
 }
 
+// The words of a text, one space between each: what reads the same however rows break it.
+const words = (shown) => shown.split(/\s+/).filter((word) => word !== "").join(" ");
+
 // The game's first screen as it writes it after clearing the window, up to its first prompt.
 function firstScreen(transcript) {
   const start = transcript.indexOf(CLEAR) + CLEAR.length;
@@ -183,4 +186,4 @@ const chromium = () => ({
 });
 
 module.exports = { BOUND, CHROMIUM_FLAGS, CLEAR, cases, chromium, countShifts, expand, firstScreen, lastBoard, prompted,
-  recordGames, rowsShowing, serve, settled, shownRows, text, unlike };
+  recordGames, rowsShowing, serve, settled, shownRows, text, unlike, words };

@@ -22,7 +22,7 @@ const [site, cases] = process.argv.slice(2).map((dir) => path.resolve(dir));
 const engine = process.env.TICTACTOE_BROWSER ?? "chromium";
 const chromiumOnly = { skip: engine !== "chromium" && "needs Chromium's emulation" };
 const { BOUND, cases: caseFiles, chromium, countShifts, expand, firstScreen, lastBoard, prompted, recordGames, rowsShowing, serve,
-  settled, shownRows, text, unlike } = require("./common.js");
+  settled, shownRows, text, unlike, words } = require("./common.js");
 const { caseNames, input, transcript } = caseFiles(cases);
 
 
@@ -265,6 +265,10 @@ test("while the page loads, it says so, keeps every key typed or tapped for the 
   await page.close();
 });
 
+// The sizes that the page lays the game out at without a broken word: phones both ways, Firefox's
+// default window, and 1280x800 at 200% zoom, which lays a page out in 640x400 CSS pixels.
+const WORD_SIZES = [[320, 568], [390, 844], [844, 390], [740, 360], [800, 600], [640, 400]];
+
 // Opens the page from a server of its own whose held files wait for its release(), on a first
 // visit, without waiting for the page's load, which waits for them; Chromium counts the page's
 // layout shifts in window.shifts.
@@ -291,13 +295,11 @@ async function openHeld(held, { width = 390, height = 844 } = {}) {
 }
 
 test("before the terminal's script has come, the page shows the game's first screen as the terminal then draws it, and nothing moves", async () => {
-  // The sizes at which no word may break, below.
-  for (const [width, height] of [[320, 568], [390, 844], [844, 390], [740, 360], [800, 600], [640, 400]]) {
+  for (const [width, height] of WORD_SIZES) {
     const size = `${width}x${height}`;
     const { page, release, close } = await openHeld(["xterm.js"], { width, height });
     const before = await page.evaluate(shownRows);
     assert.ok(before.first, `${size}: no first screen`);
-    const words = (shown) => shown.split(/\s+/).filter((word) => word !== "").join(" ");
     assert.equal(words(before.rows.map((row) => row.text).join(" ")), words(firstScreen(transcript("quit-at-once"))),
       `${size}: the first screen is not the game's`);
     release();
@@ -456,7 +458,6 @@ test("on phones, tablets and desktops, the first screen and every key are in the
       // The prompt, on one row where the terminal is wide enough, broken between its words over
       // several elsewhere.
       const prompt = text("prompt", "X").trim();
-      const words = (shown) => shown.split(/\s+/).filter((word) => word !== "").join(" ");
       assert.ok(words(layout.rows.map((row) => row.text).join(" ")).includes(words(prompt)), `${size}: the prompt is not shown whole`);
       if (width >= 1024) {
         assert.ok(texts.includes(` ${prompt}`), `${size}: the prompt wraps`);
@@ -502,9 +503,7 @@ const gameWords = new Set(
 const brokenWords = async (page) => (await rows(page)).flatMap((row) => row.split(/\s+/)).filter((word) => word !== "" && !gameWords.has(word));
 
 test("no word of the game's is broken across rows, at any size, and a turned phone lays the screen out anew", async () => {
-  // Phones both ways, Firefox's default window, and 1280x800 at 200% zoom, which lays a page out
-  // in 640x400 CSS pixels.
-  for (const [width, height] of [[320, 568], [390, 844], [844, 390], [740, 360], [800, 600], [640, 400]]) {
+  for (const [width, height] of WORD_SIZES) {
     await withPage({ width, height, touch: engine === "chromium" }, async (page) => {
       const size = `${width}x${height}`;
       assert.deepEqual(await brokenWords(page), [], `${size}: the first screen`);
@@ -646,7 +645,6 @@ test("a screen reader finds the page's parts by name, and hears each move once, 
     const region = () => page.$eval("#spoken", (spoken) => spoken.textContent);
     // heard(SAID, BOARD): the region comes to say SAID, after BOARD where a new screen was drawn.
     const heard = async (said, board) => {
-      const words = (text) => text.split(/\s+/).filter((word) => word !== "").join(" ");
       const expected = board === undefined ? words(said) : `${board} ${words(said)}`;
       await page.waitForFunction((t) => document.querySelector("#spoken").textContent === t, { timeout: BOUND }, expected)
         .catch(async () => assert.fail(`heard "${await region()}", not "${expected}"`));

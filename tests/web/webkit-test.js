@@ -14,7 +14,7 @@ const net = require("node:net");
 const os = require("node:os");
 const path = require("node:path");
 const { pathToFileURL } = require("node:url");
-const { BOUND, cases: caseFiles, firstScreen, lastBoard, recordGames, rowsShowing, serve, settled, shownRows, unlike } =
+const { BOUND, cases: caseFiles, firstScreen, lastBoard, recordGames, rowsShowing, serve, settled, shownRows, unlike, words } =
   require("./common.js");
 
 const [site, cases] = process.argv.slice(2).map((dir) => path.resolve(dir));
@@ -206,7 +206,6 @@ test("before the terminal's script has come, the page shows the game's first scr
     await call("POST", `/session/${session}/url`, { url });
     const before = await run("return window.firstRows");
     assert.ok(before.first, "no first screen before the terminal's script");
-    const words = (shown) => shown.split(/\s+/).filter((word) => word !== "").join(" ");
     assert.equal(words(before.rows.map((row) => row.text).join(" ")), words(firstScreen(transcript("quit-at-once"))));
     await until("return window.games?.length === 1 && document.getElementById('first-screen') === null", "the terminal's screen");
     assert.deepEqual(unlike(before, await run(`return (${shownRows})()`)), []);
