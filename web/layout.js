@@ -133,8 +133,7 @@ const Layout = (() => {
     const rows = laid.split(/\r?\n/).flatMap((line) => {
       let shown = "";
       for (const character of line) {
-        const stop = Math.max(shown.length, Math.min(shown.length - (shown.length % 8) + 8, cols - 1));
-        shown += character === "\t" ? " ".repeat(stop - shown.length) : character;
+        shown += character === "\t" ? " ".repeat(WordWrap.tabStop(shown.length, cols) - shown.length) : character;
       }
       return shown.match(new RegExp(`.{1,${cols}}`, "g")) ?? [""];
     });
@@ -144,14 +143,14 @@ const Layout = (() => {
   }
   // The height of a row as the terminal draws it: its font's height, as a canvas measures it
   // (or a line of text, where no canvas can), in whole device pixels.
+  const canvas = typeof OffscreenCanvas === "undefined" ? null : new OffscreenCanvas(1, 1).getContext("2d");
   function drawnRow(fontSize) {
     let height;
-    try {
-      const context = new OffscreenCanvas(1, 1).getContext("2d");
-      context.font = `${fontSize}px ${FONT}`;
-      const metrics = context.measureText("W");
+    if (canvas !== null) {
+      canvas.font = `${fontSize}px ${FONT}`;
+      const metrics = canvas.measureText("W");
       height = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
-    } catch {
+    } else {
       measure.style.fontSize = `${fontSize}px`;
       document.body.append(measure);
       height = measure.offsetHeight;

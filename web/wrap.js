@@ -98,9 +98,15 @@ class WordWrap {
   after(space) {
     let column = this.column;
     for (const character of space) {
-      column = character === "\t" ? Math.max(column, Math.min(column - (column % 8) + 8, this.cols - 1)) : column + 1;
+      column = character === "\t" ? WordWrap.tabStop(column, this.cols) : column + 1;
     }
     return column;
+  }
+
+  // Where a tab takes the cursor from column on a row cols wide: the next stop of every eight,
+  // never past the last column, as the terminal has it.
+  static tabStop(column, cols) {
+    return Math.max(column, Math.min(column - (column % 8) + 8, cols - 1));
   }
 }
 
