@@ -2,7 +2,7 @@
 # map is not shipped, and marked to be compiled whole while it downloads, which spares a phone's
 # main thread compiling each part as it first runs; tictactoe-module.js, which holds MODULE in
 # base64; index.html with what its first paint needs in it; and sw.js, the service worker of
-# WORKER, with the release's VERSION and every file a served page loads.
+# WORKER (worker.cmake).
 cmake_minimum_required(VERSION 3.25)
 
 file(READ "${XTERM}" xterm)
@@ -35,15 +35,4 @@ foreach(part xterm.css:style style.css:style game-texts.js:script wrap.js:script
 endforeach()
 file(WRITE "${SITE}/index.html" "${page}")
 
-# A served page fetches the module itself, never the script that carries it.
-file(GLOB files RELATIVE "${SITE}" "${SITE}/*")
-list(REMOVE_ITEM files tictactoe-module.js)
-list(SORT files)
-list(TRANSFORM files PREPEND "\"")
-list(TRANSFORM files APPEND "\"")
-list(JOIN files ", " FILES)
-set(FILES "\"./\", ${FILES}")
-file(READ "${WORKER}" worker)
-string(REPLACE "@VERSION@" "${VERSION}" worker "${worker}")
-string(REPLACE "@FILES@" "${FILES}" worker "${worker}")
-file(WRITE "${SITE}/sw.js" "${worker}")
+include("${CMAKE_CURRENT_LIST_DIR}/worker.cmake")

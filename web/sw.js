@@ -1,11 +1,12 @@
 "use strict";
 // The page's service worker, where the page is served: it keeps the page's files in a cache
-// named for the release, so that the game plays offline after a first visit. A new release's
-// worker takes its own files at once, from the network and never from the browser's cache, which
-// may hold files of the release before, and deletes the caches of the releases before; a page
-// already open keeps what it has loaded, and a game in progress goes on undisturbed.
+// named by their content, so that the game plays offline after a first visit. A build that
+// changes any file has a new worker, which takes its own files at once, from the network and
+// never from the browser's cache, which may hold the files before, and deletes the caches
+// before; a page already open keeps what it has loaded, and a game in progress goes on
+// undisturbed.
 
-const CACHE = "tictactoe-@VERSION@";
+const CACHE = "@CACHE@";
 const FILES = [@FILES@];
 
 self.addEventListener("install", (event) => {
@@ -26,7 +27,7 @@ self.addEventListener("activate", (event) => {
   );
 });
 
-// The release's own files from its cache; anything else, or a file it lacks, from the network.
+// The build's own files from its cache; anything else, or a file it lacks, from the network.
 self.addEventListener("fetch", (event) => {
   event.respondWith(caches.open(CACHE).then((cache) => cache.match(event.request, { ignoreSearch: true }))
     .then((cached) => cached ?? fetch(event.request)));
