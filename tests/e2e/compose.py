@@ -7,10 +7,12 @@ Each case is the exact input and, piece by piece, what the game must show for it
 is spelled out cell by cell. Nothing here plays the game. Run it after changing a text or a
 case; `--check` fails when the files differ from what it would write. `--text NAME [MARK]`
 prints one text as the game writes it, for the shell tests; `--page-texts` prints the script of
-the texts that the web page measures and watches for, which its build writes.
+the texts that the web page measures and watches for, and of its screens' shape, which its build
+writes.
 """
 
 import json
+import re
 import sys
 from pathlib import Path
 
@@ -41,18 +43,15 @@ def win(mark):
 TEXTS = {"title": TITLE, "range": RANGE, "taken": TAKEN, "draw": DRAW, "farewell": FAREWELL}
 MARKED = {"prompt": prompt, "win": win}
 
-# What the page sizes its terminal by (the title, a board line, the prompt), the clearing that
-# starts each screen, and the farewell, at which it tells the player that the game waits for
-# Enter.
-PAGE_TEXTS = {"clear": CLEAR, "title": TITLE, "board": SPACER, "prompt": prompt("X"), "farewell": FAREWELL}
-
 HEAD = ["", TITLE, ""]
+ROW_PREFIX = "\t  "
+SEPARATOR = "  |  "
 
 
 def board_lines(cells):
     """The board's eleven lines; cells lists the nine cells in reading order."""
     assert len(cells) == 9
-    rows = [f"\t  {cells[i]}  |  {cells[i + 1]}  |  {cells[i + 2]}" for i in (0, 3, 6)]
+    rows = [ROW_PREFIX + SEPARATOR.join(cells[i : i + 3]) for i in (0, 3, 6)]
     return [SPACER, rows[0], SPACER, DIVIDER, SPACER, rows[1], SPACER, DIVIDER, SPACER, rows[2], SPACER]
 
 
@@ -72,6 +71,28 @@ def turn(cells, mark, *messages, terminal=False):
 
 
 FRESH = "123456789"
+
+
+def page_texts():
+    """What the page sizes its terminal by (the title, a board line, the prompt), the clearing that
+    starts each screen, the farewell, at which it tells the player that the game waits for Enter,
+    and the shape of the screens: the first screen's rows besides the title and the prompt, which
+    the page breaks between words where it is narrow; the rows of the longest screen it makes room
+    for, a turn answered wrongly four times, then the farewell and its Enter, each answer's line
+    ended; and a row of the board's cells, which a screen reader hears in words."""
+
+    def rows(text):
+        return text.count("\n") + 1
+
+    def literal(text):  # in a regular expression
+        return re.sub(r"[\\^$.*+?()[\]{}|]", r"\\\g<0>", text)
+
+    first = screen(FRESH, False) + prompt("X")
+    longest = first + "\n" + (RANGE + "\n") * 4 + FAREWELL + "\n"
+    cell_row = "^" + literal(ROW_PREFIX) + literal(SEPARATOR).join(["(.)"] * 3) + "$"
+    return {"clear": CLEAR, "title": TITLE, "board": SPACER, "prompt": prompt("X"), "farewell": FAREWELL,
+            "otherFirstRows": rows(first) - 2, "mostRows": rows(longest), "cellRow": cell_row}
+
 
 # name: (input, the expected output as a function of terminal or not: a list of the pieces the
 # game writes out one by one, or of lists of them)
@@ -256,7 +277,7 @@ def main():
         return 0
     if args == ["--page-texts"]:
         print("// The game's texts that the page relies on, written by tests/e2e/compose.py.")
-        print(f"const gameTexts = {json.dumps(PAGE_TEXTS)};")
+        print(f"const gameTexts = {json.dumps(page_texts())};")
         return 0
     check = args == ["--check"]
     stale = []
