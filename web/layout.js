@@ -2,9 +2,10 @@
 // What the page needs before its terminal and game have loaded, so that nothing moves or is
 // lost while they do: the terminal's size for the window, its place kept at that size from the
 // first paint, the game's first screen laid out in it as the terminal will show it, the keypad
-// marked busy, and every key typed or tapped meanwhile, kept in order for the game and echoed
-// after the first screen's prompt.
-/* global gameTexts, WordWrap */
+// marked busy, every key typed or tapped meanwhile, kept in order for the game and echoed after
+// the first screen's prompt, and the downloads of the page's scripts and the game's module,
+// tried again until they come.
+/* global gameTexts, WordWrap, Terminal, WasiHost, LineInput, Spoken, tictactoeModule */
 
 // eslint-disable-next-line no-unused-vars
 const Layout = (() => {
@@ -17,23 +18,104 @@ const Layout = (() => {
     manifest.href = "manifest.webmanifest";
     document.head.append(manifest);
   }
-  // The module is fetched at once, beside the terminal's script, and compiled as it downloads:
-  // the first screen is in the page already, and the game answers once both are in.
-  let compiling = null;
-  const module = () => (compiling ??= WebAssembly.compileStreaming(fetch("tictactoe.wasm")));
-  if (served) {
-    module().catch(() => {}); // a failure shows where the page asks for it
+  // What the page downloads after its HTML: each file asked for again, whenever it fails to
+  // come (a reset connection, a body cut short, an error status alike), once the player presses
+  // New game or Enter, once the browser is online again, and by itself after a wait that
+  // doubles each time; the status says so meanwhile. No failure is kept: each try asks afresh.
+  const status = document.getElementById("status");
+  const newGame = document.getElementById("new-game");
+  const LOADING = status.textContent;
+  const FAILED = "The game could not be downloaded. It will try again when the connection is back, or press New game.";
+  const FIRST_WAIT = 2000;
+  const LONGEST_WAIT = 60000;
+  let wait = FIRST_WAIT;
+  let timer = null;
+  let handedOver = false;
+  const failed = new Set(); // a try again for each download that failed
+  function showDownloads() {
+    if (!handedOver) {
+      status.textContent = failed.size === 0 ? LOADING : FAILED;
+      newGame.hidden = failed.size === 0;
+    }
   }
-  const preload = document.getElementById("terminal-script");
-  // The terminal's script, which index.html asks for first of all; the page's scripts wait for
-  // it, and start in a task of their own.
-  const terminalLoaded = new Promise((resolve, reject) => {
-    const script = document.createElement("script");
-    script.src = preload.href;
-    script.onload = () => setTimeout(resolve);
-    script.onerror = () => reject(new Error("the terminal's script did not load"));
-    document.head.append(script);
-  });
+  function tryAgain() {
+    clearTimeout(timer);
+    timer = null;
+    const tries = [...failed];
+    failed.clear();
+    showDownloads();
+    for (const again of tries) {
+      again();
+    }
+  }
+  // Resolves to what get(again) resolves to, once a try of it does; it never rejects. Again is
+  // whether an earlier try failed, which an engine may keep as the answer for the same request.
+  const download = (get) =>
+    new Promise((resolve) => {
+      let again = false;
+      const attempt = () =>
+        get(again).then(
+          (value) => {
+            wait = FIRST_WAIT;
+            resolve(value);
+          },
+          () => {
+            again = true;
+            failed.add(attempt);
+            timer ??= setTimeout(tryAgain, wait);
+            wait = Math.min(2 * wait, LONGEST_WAIT);
+            showDownloads();
+          },
+        );
+      attempt();
+    });
+  window.addEventListener("online", tryAgain);
+  newGame.addEventListener("click", tryAgain);
+
+  // A script of the page's, loaded once defined() holds after it has run: a script cut short
+  // may run and define nothing. Asked for again, its address has a query, which the server and
+  // the service worker ignore, and which WebKit does not answer with the first try's failure.
+  const script = (src, defined) => (again) =>
+    new Promise((resolve, reject) => {
+      const element = document.createElement("script");
+      const fail = () => {
+        element.remove();
+        reject(new Error(`${src} did not load`));
+      };
+      element.src = again ? `${src}?again=${Date.now()}` : src;
+      element.onload = () => (defined() ? resolve() : fail());
+      element.onerror = fail;
+      document.head.append(element);
+    });
+  // The terminal's script, which index.html preloads first of all, and the page's others; each
+  // may come in any order, as page.js runs once all have.
+  const scripts = Promise.all(
+    [
+      script("xterm.js", () => typeof Terminal === "function"),
+      script("wasi.js", () => typeof WasiHost === "object"),
+      script("line.js", () => typeof LineInput === "function"),
+      script("spoken.js", () => typeof Spoken === "function"),
+      script("page.js", () => true),
+    ].map(download),
+  ).then(() => new Promise((resolve) => setTimeout(resolve))); // the page starts in a task of its own
+  // The game's module, compiled as it downloads where it is served as WebAssembly; from the
+  // disk, which may fetch nothing, from the script that carries it in base64.
+  const compiled = (response) => {
+    if (!response.ok) {
+      throw new Error(`tictactoe.wasm: ${response.status}`);
+    }
+    return response.headers.get("Content-Type") === "application/wasm"
+      ? WebAssembly.compileStreaming(response)
+      : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+  };
+  const module = download(
+    served
+      ? (again) => fetch("tictactoe.wasm", { cache: again ? "reload" : "default" }).then(compiled)
+      : (again) =>
+          script("tictactoe-module.js", () => typeof tictactoeModule === "string")(again).then(() =>
+            WebAssembly.compile(Uint8Array.from(atob(tictactoeModule), (c) => c.charCodeAt(0))),
+          ),
+  );
 
   // The columns that a line of the game's takes, its tabs at every eighth column.
   const columns = (line) => line.split("").reduce((column, c) => (c === "\t" ? column - (column % 8) + 8 : column + 1), 0);
@@ -42,13 +124,11 @@ const Layout = (() => {
   // of up to five characters and the cursor after it, is as wide as it ever is.
   const BOARD_COLUMNS = columns(gameTexts.board);
   const LONGEST_LINE = columns(lastLine(gameTexts.prompt)) + 6;
-  // The first screen: an empty line, the title, an empty line, the board's eleven, an empty
-  // line and the prompt; the title and the prompt are broken between words where the terminal
-  // is narrower. The longest screen, a turn with four messages and the farewell, takes 32 rows;
-  // a window with room for fewer scrolls the terminal as it grows.
+  // The first screen: the title and the prompt, broken between words where the terminal is
+  // narrower, and its other rows. A window with room for fewer rows than the longest screen
+  // scrolls the terminal as it grows.
   const TITLE_COLUMNS = columns(gameTexts.title);
-  const OTHER_FIRST_ROWS = 14;
-  const MOST_ROWS = 32;
+  const { otherFirstRows: OTHER_FIRST_ROWS, mostRows: MOST_ROWS } = gameTexts;
   // The font in CSS pixels: on a large screen the largest up to 24 at which the longest line
   // fits on one row; else the largest up to 16 at which at least 36 columns fit; in either case
   // with the first screen in the window's height, and never under 12.
@@ -59,31 +139,48 @@ const Layout = (() => {
 
   // The terminal's font, which xterm.js would choose too.
   const FONT = "courier-new, courier, monospace";
-  // One character of it, measured once at 100 pixels; other sizes are in proportion.
+  // A column's width for each pixel of its size, measured once at 100 pixels.
   const measure = document.createElement("span");
   measure.style.cssText = `position: absolute; visibility: hidden; white-space: pre; font: 100px ${FONT}`;
   measure.textContent = "W".repeat(32);
   document.body.append(measure);
-  const character = measure.getBoundingClientRect();
+  const COLUMN = measure.getBoundingClientRect().width / 32 / 100;
   measure.remove();
-  const cell = (size) => ({ width: (character.width / 32) * (size / 100), height: Math.ceil((character.height * size) / 100) });
+  // The height of a row as the terminal draws it: its font's height, as a canvas measures it
+  // (or a line of text, where no canvas can), in whole device pixels.
+  const canvas = typeof OffscreenCanvas === "undefined" ? null : new OffscreenCanvas(1, 1).getContext("2d");
+  function drawnRow(fontSize) {
+    let height;
+    if (canvas !== null) {
+      canvas.font = `${fontSize}px ${FONT}`;
+      const metrics = canvas.measureText("W");
+      height = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
+    } else {
+      measure.style.fontSize = `${fontSize}px`;
+      document.body.append(measure);
+      height = measure.offsetHeight;
+      measure.remove();
+    }
+    return Math.ceil(height * devicePixelRatio) / devicePixelRatio;
+  }
 
   const play = document.getElementById("play");
   const place = document.getElementById("terminal");
   const side = document.getElementById("side");
   const keypad = document.getElementById("keypad");
-  const landscape = window.matchMedia("(orientation: landscape)");
 
   // The terminal's size for the window: the font, as many columns as fit, and as many rows as
-  // the window has room for, never fewer than the first screen needs.
+  // the window has room for, never fewer than the first screen needs. The keypad is beside the
+  // terminal where style.css gives the page two columns, else below it.
   function fitted() {
     const width = place.clientWidth;
-    const below = landscape.matches ? 0 : side.getBoundingClientRect().height + 8;
+    const beside = getComputedStyle(play).gridTemplateColumns.split(" ").length > 1;
+    const below = beside ? 0 : side.getBoundingClientRect().height + 8;
     const edges = place.offsetHeight - place.clientHeight;
     const room = window.innerHeight - (place.getBoundingClientRect().top + window.scrollY) - edges - below - 8;
     const at = (fontSize) => {
-      const { width: columnWidth, height } = cell(fontSize);
-      const cols = Math.max(BOARD_COLUMNS, Math.min(LONGEST_LINE, Math.floor(width / columnWidth)));
+      const height = drawnRow(fontSize);
+      const cols = Math.max(BOARD_COLUMNS, Math.min(LONGEST_LINE, Math.floor(width / (COLUMN * fontSize))));
       const firstScreen = OTHER_FIRST_ROWS + Math.ceil(TITLE_COLUMNS / cols) + Math.ceil(LONGEST_LINE / cols);
       return { fontSize, cols, rowHeight: height, firstScreen, fits: firstScreen * height <= room };
     };
@@ -141,23 +238,6 @@ const Layout = (() => {
     first.style.fontSize = `${fontSize}px`;
     first.style.lineHeight = `${drawnRow(fontSize)}px`;
   }
-  // The height of a row as the terminal draws it: its font's height, as a canvas measures it
-  // (or a line of text, where no canvas can), in whole device pixels.
-  const canvas = typeof OffscreenCanvas === "undefined" ? null : new OffscreenCanvas(1, 1).getContext("2d");
-  function drawnRow(fontSize) {
-    let height;
-    if (canvas !== null) {
-      canvas.font = `${fontSize}px ${FONT}`;
-      const metrics = canvas.measureText("W");
-      height = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
-    } else {
-      measure.style.fontSize = `${fontSize}px`;
-      document.body.append(measure);
-      height = measure.offsetHeight;
-      measure.remove();
-    }
-    return Math.ceil(height * devicePixelRatio) / devicePixelRatio;
-  }
   // Once the terminal shows the game, which drew the same screen.
   const firstShown = () => first.remove();
 
@@ -178,31 +258,42 @@ const Layout = (() => {
   reserve();
   play.style.visibility = "visible";
   window.addEventListener("resize", reserve);
+  // Enter, which may answer the game, also tries again what failed to download.
+  const keep = (key) => {
+    early.push(key);
+    showFirst();
+    if (key === SENT.Enter) {
+      tryAgain();
+    }
+  };
   const typed = (event) => {
     const key = SENT[event.key] ?? (event.key.length === 1 ? event.key : null);
     if (key !== null && !event.ctrlKey && !event.metaKey && !event.altKey) {
       event.preventDefault();
-      early.push(key);
-      showFirst();
+      keep(key);
     }
   };
   const tapped = (event) => {
     const key = event.target.closest("#keypad button");
     if (key !== null) {
-      early.push(SENT[key.dataset.key] ?? key.dataset.key);
-      showFirst();
+      keep(SENT[key.dataset.key] ?? key.dataset.key);
     }
   };
-  document.addEventListener("keydown", typed);
+  // Before the terminal's own handling of the keys, which would give them to no game yet.
+  window.addEventListener("keydown", typed, true);
   keypad.addEventListener("click", tapped);
 
   // Once the page takes the keys itself: those kept, in the order they came.
   function handOver() {
-    document.removeEventListener("keydown", typed);
+    handedOver = true;
+    window.removeEventListener("online", tryAgain);
+    newGame.removeEventListener("click", tryAgain);
+    window.removeEventListener("keydown", typed, true);
     keypad.removeEventListener("click", tapped);
     window.removeEventListener("resize", reserve);
     return early.splice(0).join("");
   }
 
-  return { fitted, reserve, handOver, firstShown, FONT, SENT, served, module, terminalLoaded };
+  document.documentElement.classList.add("scripted");
+  return { fitted, reserve, handOver, firstShown, FONT, SENT, served, module, scripts };
 })();

@@ -10,9 +10,10 @@ class LineInput {
   // echo(text) shows what the terminal echoes.
   constructor({ echo }) {
     this.echo = echo;
-    this.line = []; // the line being edited: each character with the width of its echo
+    this.line = []; // the line being edited: each character with its echo
     this.ready = []; // lines handed over, as bytes; an empty one is an end of input
     this.waiter = null;
+    this.written = false; // the program has written since the line was last shown whole
   }
 
   // Takes what the keyboard or a paste types.
@@ -32,7 +33,7 @@ class LineInput {
     } else if (character === "\x7f" || character === "\b") {
       const erased = this.line.pop();
       if (erased !== undefined) {
-        this.echo("\b \b".repeat(erased.width));
+        this.echo("\b \b".repeat(erased.shown.length));
       }
     } else if (character === "\x04") {
       this.handOver(this.text());
@@ -42,12 +43,22 @@ class LineInput {
       this.wake("interrupt");
     } else if (character < " " && character !== "\t") {
       // Other control characters are part of the line, shown as ^K and the like.
-      this.line.push({ character, width: 2 });
-      this.echo(`^${String.fromCharCode(character.charCodeAt(0) + 64)}`);
+      this.add(character, `^${String.fromCharCode(character.charCodeAt(0) + 64)}`);
     } else {
-      this.line.push({ character, width: 1 });
-      this.echo(character);
+      this.add(character, character);
     }
+  }
+
+  add(character, shown) {
+    this.line.push({ character, shown });
+    this.echo(shown);
+  }
+
+  // The program has written (a clear, a message, a prompt): the line typed so far, which it has
+  // not read, is shown again after that once it waits for input, as a line editor shows its line
+  // again, so that what is on screen is what the program will read.
+  wrote() {
+    this.written = true;
   }
 
   text() {
@@ -84,6 +95,10 @@ class LineInput {
 
   // Resolves to "input" once a line is handed over, or to "interrupt" on Ctrl-C.
   wait() {
+    if (this.written) {
+      this.written = false;
+      this.echo(this.line.map((typed) => typed.shown).join(""));
+    }
     return new Promise((resolve) => {
       this.waiter = resolve;
     });

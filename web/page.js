@@ -1,8 +1,8 @@
 "use strict";
 // The page: the game in a terminal, a keypad for touch screens, and a new game once one ends.
-/* global Terminal, WasiHost, LineInput, WordWrap, Spoken, Layout, tictactoeModule, gameTexts */
+/* global Terminal, WasiHost, LineInput, WordWrap, Spoken, Layout, gameTexts */
 
-Layout.terminalLoaded.then(async () => {
+Layout.scripts.then(async () => {
   // The game's farewell, after which it waits for Enter before it ends.
   const FAREWELL = gameTexts.farewell.trim();
 
@@ -56,7 +56,9 @@ Layout.terminalLoaded.then(async () => {
   const screen = new WordWrap({ write: draw, cols: terminal.cols });
   const spoken = new Spoken(document.getElementById("spoken"));
   // Typing goes through this hidden field; a phone must not raise its keyboard over the keypad.
-  place.querySelector(".xterm-helper-textarea").setAttribute("inputmode", "none");
+  const typing = place.querySelector(".xterm-helper-textarea");
+  typing.setAttribute("inputmode", "none");
+  typing.setAttribute("aria-label", "Your move: type a cell number, then Enter");
 
   // Fitted again whenever the window or the terminal's room changes: a rotation, a zoom, a page
   // laid out anew once a phone has applied its viewport.
@@ -97,18 +99,6 @@ Layout.terminalLoaded.then(async () => {
     }
   });
 
-  // A served page compiles the module while it downloads (layout.js may have asked for it), and
-  // keeps its files for playing offline; a page opened from the disk, which may fetch nothing,
-  // loads the script that carries the module instead, and has no service worker.
-  const carried = () =>
-    new Promise((resolve, reject) => {
-      const script = document.createElement("script");
-      script.src = "tictactoe-module.js";
-      script.onload = () => resolve(WebAssembly.compile(Uint8Array.from(atob(tictactoeModule), (c) => c.charCodeAt(0))));
-      script.onerror = () => reject(new Error("the game's module did not load"));
-      document.head.append(script);
-    });
-  const module = Layout.served ? Layout.module().catch(carried) : carried();
   // Registered once the game has started, as its worker fetches every file of the page again.
   const keepForOffline = () => {
     if (Layout.served && "serviceWorker" in navigator) {
@@ -116,11 +106,14 @@ Layout.terminalLoaded.then(async () => {
     }
   };
   // The terminal measures each character the first time it draws it, a layout each, and its
-  // code runs slowly the first time. Written unseen as a game starts, while the first game's
-  // module may still be on its way, the game's first screen then shows at once; the game
+  // code runs slowly the first time. Written unseen while the game's module may still be on its
+  // way, and again as each game starts, the game's first screen then shows at once; the game
   // clears the screen before it writes.
   const characters = new Set(`${gameTexts.title}${gameTexts.board}${gameTexts.prompt}-0123456789`.replace(/\s/g, ""));
   const UNSEEN = `${gameTexts.clear}\x1b[8m ${[...characters].join("")}\t\n\x1b[m`;
+  draw(UNSEEN);
+  // Until it has come, layout.js keeps the keys, and tries again what fails to download.
+  const module = await Layout.module;
   let input = null; // the line editing of the game that runs, or null between games
   let again = false; // the game that runs is to be followed by another as soon as it ends
 
@@ -146,9 +139,10 @@ Layout.terminalLoaded.then(async () => {
     input = game;
     let ending;
     try {
-      const exit = await WasiHost.run(await module, {
+      const exit = await WasiHost.run(module, {
         input: game,
         output: (fd, bytes) => {
+          game.wrote();
           const text = decoder.decode(bytes);
           screen.show(text);
           spoken.hear(text);
@@ -168,8 +162,14 @@ Layout.terminalLoaded.then(async () => {
             );
           }
           if (text.includes(FAREWELL)) {
-            status.textContent = "The game is over. Press Enter or New game to play another.";
-            newGame.hidden = false;
+            // After the game's own words (spoken.js), which a screen reader then hears first,
+            // where the game still waits at its farewell.
+            setTimeout(() => {
+              if (input === game) {
+                status.textContent = "The game is over. Press Enter or New game to play another.";
+                newGame.hidden = false;
+              }
+            });
           }
         },
       });

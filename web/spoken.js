@@ -39,11 +39,12 @@ class Spoken {
     }
   }
 
-  // The board in words, from the cells in reading order.
+  // The board in words, from the cells in reading order. A free cell shows its number, or at a
+  // win, where the game blanks the free cells, nothing.
   static board(cells) {
     const list = (numbers) => (numbers.length === 0 ? "none" : numbers.join(", "));
     const holding = (mark) => list(cells.flatMap((cell, i) => (cell === mark ? [i + 1] : [])));
-    const free = list(cells.flatMap((cell, i) => (/[1-9]/.test(cell) ? [i + 1] : [])));
+    const free = list(cells.flatMap((cell, i) => (/[1-9 ]/.test(cell) ? [i + 1] : [])));
     return `X holds ${holding("X")}. O holds ${holding("O")}. Free: ${free}.`;
   }
 
@@ -57,5 +58,5 @@ class Spoken {
   }
 }
 
-// A row of the board's cells: a tab, then three cells between bars.
-Spoken.CELL_ROW = /^\t {2}(.) {2}\| {2}(.) {2}\| {2}(.)$/gm;
+// A row of the board's cells, as the game draws it.
+Spoken.CELL_ROW = new RegExp(gameTexts.cellRow, "gm");

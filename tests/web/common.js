@@ -63,8 +63,10 @@ function countShifts() {
 }
 
 // Serves the site on 127.0.0.1; head, if given, goes first into each page's head, headers go
-// with each file, and held names the files that wait for the server's release() before they go.
-async function serve(site, head = "", headers = {}, held = []) {
+// with each file, held names the files that wait for the server's release() before they go, and
+// fail(name), where it gives a way, fails that request: "reset" (the connection), "cut" (the
+// body, half sent), or an error status.
+async function serve(site, { head = "", headers = {}, held = [], fail = () => null } = {}) {
   let origin;
   let release;
   const released = new Promise((resolve) => (release = resolve));
@@ -80,8 +82,23 @@ async function serve(site, head = "", headers = {}, held = []) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "application/octet-stream", ...headers });
     const body = fs.readFileSync(file);
+    const failure = fail(name.slice(1));
+    if (failure === "reset") {
+      request.socket.destroy();
+      return;
+    }
+    if (typeof failure === "number") {
+      response.writeHead(failure).end();
+      return;
+    }
+    const type = { "Content-Type": types[path.extname(file)] ?? "application/octet-stream" };
+    if (failure === "cut") {
+      response.writeHead(200, { ...type, "Content-Length": body.length });
+      response.write(body.subarray(0, body.length >> 1), () => request.socket.destroy());
+      return;
+    }
+    response.writeHead(200, { ...type, ...headers });
     response.end(file.endsWith(".html") && head ? body.toString("utf8").replace("<head>", `<head>${head}`) : body);
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));

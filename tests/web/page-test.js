@@ -14,6 +14,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const { pathToFileURL } = require("node:url");
+const { execFileSync } = require("node:child_process");
 const puppeteer = require("puppeteer-core");
 
 const [site, cases] = process.argv.slice(2).map((dir) => path.resolve(dir));
@@ -59,9 +60,9 @@ after(async () => {
 });
 
 // Opens the page at url, index.html of the site by default; each problem it has is kept.
-async function open({ url = origin, width = 1024, height = 768, scheme = "dark", touch = false } = {}) {
+async function open({ url = origin, width = 1024, height = 768, scheme = "dark", touch = false, scale = 1 } = {}) {
   const page = await browser.newPage();
-  await page.setViewport({ width, height, hasTouch: touch, isMobile: touch });
+  await page.setViewport({ width, height, hasTouch: touch, isMobile: touch, deviceScaleFactor: scale });
   if (engine === "chromium") {
     await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
   }
@@ -202,6 +203,21 @@ test("a pasted text is typed in as it stands, answering prompt after prompt", ch
     assert.equal(await gameOutput(page), transcript("win-on-top-row"));
   }));
 
+test("what is typed ahead and not yet read shows after the game's prompt, and Backspace erases it and nothing else", chromiumOnly, () =>
+  withPage({}, async (page) => {
+    const prompt = text("prompt", "X").trim();
+    await paste(page, "5\n3\n1");
+    await page.waitForFunction((p) => window.games[0].output.split(p).length === 3, { timeout: BOUND }, text("prompt", "X"));
+    assert.ok(await showsRow(page, (row) => row === ` ${prompt} 1`), "the 1 typed ahead is not shown after the prompt");
+    await page.keyboard.press("Backspace");
+    await type(page, "2");
+    assert.ok(await showsRow(page, (row) => row === ` ${prompt} 2`), "Backspace erased more than the 1");
+    await type(page, "\n");
+    await waitsFor(page, text("prompt", "O"));
+    const board = lastBoard(await gameOutput(page));
+    assert.equal(board[4], expand("\t  1  |  X  |  O"), "the game did not read the 2 alone");
+  }));
+
 test("Ctrl-C ends the game as an interrupt does, with no farewell", chromiumOnly, () =>
   withPage({}, async (page) => {
     await type(page, "12\n");
@@ -269,17 +285,20 @@ test("while the page loads, it says so, keeps every key typed or tapped for the 
 // default window, and 1280x800 at 200% zoom, which lays a page out in 640x400 CSS pixels.
 const WORD_SIZES = [[320, 568], [390, 844], [844, 390], [740, 360], [800, 600], [640, 400]];
 
-// Opens the page from a server of its own whose held files wait for its release(), on a first
-// visit, without waiting for the page's load, which waits for them; Chromium counts the page's
-// layout shifts in window.shifts.
-async function openHeld(held, { width = 390, height = 844 } = {}) {
-  const { server: own, origin: url, release } = await serve(site, "", {}, held);
+// Opens the page from a server of its own, serving as serve() is told (held files wait for its
+// release()), on a first visit, without waiting for the page's load, which waits for the held
+// files; Chromium counts the page's layout shifts in window.shifts.
+async function openOwn(serving, { width = 390, height = 844, before = null } = {}) {
+  const { server: own, origin: url, release } = await serve(site, serving);
   servers.push(own);
   const page = await browser.newPage();
   await page.setViewport({ width, height, hasTouch: engine === "chromium", isMobile: engine === "chromium" });
   await page.evaluateOnNewDocument(recordGames);
   if (engine === "chromium") {
     await page.evaluateOnNewDocument(countShifts);
+  }
+  if (before !== null) {
+    await page.evaluateOnNewDocument(before);
   }
   const problems = [];
   page.on("pageerror", (error) => problems.push(error.message));
@@ -293,6 +312,7 @@ async function openHeld(held, { width = 390, height = 844 } = {}) {
   };
   return { page, release, close };
 }
+const openHeld = (held, size) => openOwn({ held }, size);
 
 test("before the terminal's script has come, the page shows the game's first screen as the terminal then draws it, and nothing moves", async () => {
   for (const [width, height] of WORD_SIZES) {
@@ -323,8 +343,9 @@ test("keys typed and tapped before the game's module has come show at once, and 
   await page.click('#keypad button[data-key="Enter"]');
   await page.keyboard.type("3");
   await page.keyboard.press("Enter");
+  await page.keyboard.type("1");
   const shown = await lastRows(3);
-  assert.ok(shown[0].endsWith(" 5") && shown[1] === "3" && shown[2] === "", `not the keys as made: ${JSON.stringify(shown)}`);
+  assert.ok(shown[0].endsWith(" 5") && shown[1] === "3" && shown[2] === "1", `not the keys as made: ${JSON.stringify(shown)}`);
   release();
   // The third turn's prompt, for X again.
   await page.waitForFunction((p) => window.games.length === 1 && window.games[0].output.split(p).length === 3,
@@ -333,6 +354,7 @@ test("keys typed and tapped before the game's module has come show at once, and 
   assert.ok(output.endsWith(text("prompt", "X")), "X is not to move");
   assert.ok(!output.includes(text("range")) && !output.includes(text("taken")), "a key did not reach the game as made");
   assert.deepEqual(lastBoard(output).slice(3), freshBoard().map((row) => row.replace("5", "X").replace("3", "O")));
+  assert.ok(await showsRow(page, (row) => row.endsWith(`${prompt.split(" ").pop()} 1`)), "the 1 not yet read is not after the prompt");
   await close();
 });
 
@@ -377,42 +399,67 @@ test("served, the page can be installed, and after a first visit plays a whole g
     await page.setOfflineMode(false);
   }));
 
-test("a new release over an old cache: a game in progress goes on, and the next visit has the new files alone", chromiumOnly, async () => {
-  // The release as built, and the next one: its worker and one of its scripts changed.
-  const releases = fs.mkdtempSync(path.join(os.tmpdir(), "tictactoe-releases-"));
-  fs.cpSync(site, path.join(releases, "old"), { recursive: true });
-  fs.cpSync(site, path.join(releases, "new"), { recursive: true });
-  const worker = path.join(releases, "new", "sw.js");
-  fs.writeFileSync(worker, fs.readFileSync(worker, "utf8").replace(/const CACHE = "tictactoe-[^"]*"/, 'const CACHE = "tictactoe-next"'));
-  fs.appendFileSync(path.join(releases, "new", "page.js"), '\nwindow.release = "next";\n');
-  const served = path.join(releases, "served");
-  fs.symlinkSync(path.join(releases, "old"), served);
+// The build's own writing of its service worker, from the worker's source, over site.
+const writeWorker = (site) =>
+  execFileSync(process.env.CMAKE ?? "cmake", [`-DSITE=${site}`, `-DWORKER=${path.join(__dirname, "..", "..", "web", "sw.js")}`,
+    "-P", path.join(__dirname, "..", "..", "web", "worker.cmake")]);
+const cacheOf = (site) => fs.readFileSync(path.join(site, "sw.js"), "utf8").match(/const CACHE = "([^"]*)"/)[1];
+
+test("a build with one file changed over an old cache: a game in progress goes on, and the next visits have the new files alone", chromiumOnly, async () => {
+  // The build as it is, and the next one, of the same release: one of its scripts changed, and
+  // its worker written by the build.
+  const builds = fs.mkdtempSync(path.join(os.tmpdir(), "tictactoe-builds-"));
+  const [old, next] = ["old", "new"].map((name) => path.join(builds, name));
+  fs.cpSync(site, old, { recursive: true });
+  fs.cpSync(site, next, { recursive: true });
+  fs.appendFileSync(path.join(next, "page.js"), '\nwindow.build = "next";\n');
+  writeWorker(next);
+  assert.notEqual(cacheOf(next), cacheOf(old), "the changed build's worker has the old cache's name");
+  const served = path.join(builds, "served");
+  fs.symlinkSync(old, served);
   // Each file fresh for ten minutes, as static hosts have it: the browser's cache still holds
-  // the old release's files when the new one comes.
-  const { server: releaseServer, origin: releaseOrigin } = await serve(releases, "", { "Cache-Control": "max-age=600" });
-  try {
-    await withPage({ url: `${releaseOrigin}served/` }, async (page) => {
-      await page.evaluate(() => navigator.serviceWorker.ready);
-      await type(page, "5\n");
-      await waitsFor(page, text("prompt", "O"));
-      fs.unlinkSync(served);
-      fs.symlinkSync(path.join(releases, "new"), served);
-      await page.evaluate(async () => {
-        const registration = await navigator.serviceWorker.getRegistration();
-        await registration.update();
-      });
-      await page.waitForFunction(async () => JSON.stringify(await caches.keys()) === '["tictactoe-next"]', { timeout: BOUND });
-      await type(page, "0\n");
-      await waitsFor(page, text("farewell"));
-      assert.equal(await page.evaluate(() => window.games.length), 1, "the game in progress was started again");
-      assert.equal(await gameOutput(page), transcript("white-space-skipped"));
-      await page.reload();
-      await prompted(page, 1);
-      assert.equal(await page.evaluate(() => window.release), "next", "the next visit does not have the new files");
+  // the old build's files when the new one comes.
+  const { server: buildServer, origin: buildOrigin } = await serve(builds, { headers: { "Cache-Control": "max-age=600" } });
+  servers.push(buildServer);
+  const cached = (page) => page.evaluate(async () => JSON.stringify(await caches.keys()));
+  await withPage({ url: `${buildOrigin}served/` }, async (page) => {
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await type(page, "5\n");
+    await waitsFor(page, text("prompt", "O"));
+    fs.unlinkSync(served);
+    fs.symlinkSync(next, served);
+    await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      await registration.update();
     });
-  } finally {
-    releaseServer.close();
-  }
+    await page.waitForFunction(async (name) => JSON.stringify(await caches.keys()) === JSON.stringify([name]), { timeout: BOUND },
+      cacheOf(next)).catch(async () => assert.fail(`the caches are ${await cached(page)}`));
+    await type(page, "0\n");
+    await waitsFor(page, text("farewell"));
+    assert.equal(await page.evaluate(() => window.games.length), 1, "the game in progress was started again");
+    assert.equal(await gameOutput(page), transcript("white-space-skipped"));
+    await page.reload();
+    await prompted(page, 1);
+    assert.equal(await page.evaluate(() => window.build), "next", "the next visit does not have the new files");
+  });
+  // A returning player who only visits: the second visit finds the new worker, which takes the
+  // new files while the player plays; the third has them.
+  fs.unlinkSync(served);
+  fs.symlinkSync(old, served);
+  const holdsOnly = (page, name) =>
+    page.waitForFunction(async (n) => JSON.stringify(await caches.keys()) === JSON.stringify([n]), { timeout: BOUND }, name)
+      .catch(async () => assert.fail(`the caches are ${await cached(page)}, not ${name} alone`));
+  await withPage({ url: `${buildOrigin}served/` }, async (page) => {
+    await holdsOnly(page, cacheOf(old));
+    fs.unlinkSync(served);
+    fs.symlinkSync(next, served);
+    await page.reload();
+    await prompted(page, 1);
+    await holdsOnly(page, cacheOf(next));
+    await page.reload();
+    await prompted(page, 1);
+    assert.equal(await page.evaluate(() => window.build), "next", "the third visit does not have the new files");
+  });
 });
 
 test("the keypad types into the game", () =>
@@ -426,8 +473,10 @@ test("the keypad types into the game", () =>
 
 test("on phones, tablets and desktops, the first screen and every key are in the window, in legible text", chromiumOnly, async () => {
   const board = freshBoard();
+  // Phones held sideways (480x320, 568x320) and a short upright one (320x480) among them.
   for (const [width, height, touch] of [[360, 640, true], [320, 568, true], [740, 360, true], [640, 360, true],
-    [768, 1024, true], [1280, 800, false], [640, 400, false], [1024, 768, false]]) {
+    [480, 320, true], [568, 320, true], [320, 480, true], [768, 1024, true], [1280, 800, false], [640, 400, false],
+    [1024, 768, false]]) {
     await withPage({ width, height, touch }, async (page) => {
       const size = `${width}x${height}`;
       const layout = await page.evaluate(() => {
@@ -443,7 +492,8 @@ test("on phones, tablets and desktops, the first screen and every key are in the
           scrollWidth: document.documentElement.scrollWidth,
         };
       });
-      assert.ok(layout.font >= (width >= 360 ? 14 : 12), `${size}: the terminal's text is ${layout.font} px`);
+      // The text and the keys as large as the window leaves room for.
+      assert.ok(layout.font >= (Math.min(width, height) >= 360 ? 14 : 12), `${size}: the terminal's text is ${layout.font} px`);
       if (width > height) {
         const shown = layout.instructions.width > 1 && layout.instructions.bottom <= height;
         assert.ok(shown, `${size}: the instructions are not shown`);
@@ -464,7 +514,8 @@ test("on phones, tablets and desktops, the first screen and every key are in the
       }
       for (const key of layout.keys) {
         assert.ok(key.left >= 0 && key.right <= width && key.top >= 0 && key.bottom <= height, `${size}: a key is outside the window`);
-        assert.ok(key.width >= 44 && key.height >= 44, `${size}: a key is ${key.width}x${key.height}`);
+        const least = height <= 480 ? 40 : 44;
+        assert.ok(key.width >= least && key.height >= least, `${size}: a key is ${key.width}x${key.height}`);
       }
       assert.ok(layout.scrollWidth <= width, `${size}: the page scrolls sideways`);
       // At the farewell the status is whole, and clear of the terminal and the keypad.
@@ -488,6 +539,38 @@ test("on phones, tablets and desktops, the first screen and every key are in the
   }
 });
 
+
+test("at a 400% zoom (320x200 CSS pixels) nothing scrolls sideways, nothing is clipped and nothing overlaps", chromiumOnly, () =>
+  withPage({ width: 320, height: 200, scale: 4 }, async (page) => {
+    const faults = () =>
+      page.evaluate(() => {
+        const box = (element) => element.getBoundingClientRect();
+        const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+        const found = [];
+        if (document.documentElement.scrollWidth > window.innerWidth) {
+          found.push(`the page is ${document.documentElement.scrollWidth} px wide`);
+        }
+        const terminal = document.getElementById("terminal");
+        if (document.querySelector(".xterm-screen").getBoundingClientRect().right > box(terminal).right) {
+          found.push("the terminal's screen is wider than its box");
+        }
+        const parts = [terminal, ...document.querySelectorAll("#status, #new-game:not([hidden]), #keypad button")];
+        for (const [i, part] of parts.entries()) {
+          if (part.scrollWidth > part.clientWidth + 1 || part.scrollHeight > part.clientHeight + 1 || box(part).right > window.innerWidth) {
+            found.push(`${part.id || part.textContent} is clipped`);
+          }
+          for (const other of parts.slice(i + 1).filter((o) => overlap(box(part), box(o)))) {
+            found.push(`${part.id || part.textContent} overlaps ${other.id || other.textContent}`);
+          }
+        }
+        return found;
+      });
+    assert.deepEqual(await faults(), [], "at the first prompt");
+    assert.ok((await rows(page)).includes(freshBoard()[3]), "the board's rows are broken");
+    await type(page, "0\n");
+    await waitsFor(page, text("farewell"));
+    assert.deepEqual(await faults(), [], "at the farewell");
+  }));
 
 const focused = (page) => page.evaluate(() => document.activeElement.className || document.activeElement.tagName);
 const keypadTop = (page) => page.$eval("#keypad", (keypad) => keypad.getBoundingClientRect().top);
@@ -637,7 +720,8 @@ test("a screen reader finds the page's parts by name, and hears each move once, 
       (node.children ?? []).forEach(walk);
     };
     walk(await page.accessibility.snapshot({ interestingOnly: false }));
-    for (const part of ["heading Tic-tac-toe", "group Keypad", "button Backspace", "button Enter", "status "]) {
+    for (const part of ["heading Tic-tac-toe", "group Keypad", "button Backspace", "button Enter", "status ",
+      "textbox Your move: type a cell number, then Enter"]) {
       assert.ok(parts.includes(part), `the accessibility tree has no ${part}: ${parts.join(", ")}`);
     }
     // Browse mode reads the screen once, in words: no row of the terminal is in the tree.
@@ -659,11 +743,22 @@ test("a screen reader finds the page's parts by name, and hears each move once, 
       ["2", text("prompt", "X"), "X holds 5, 9. O holds 1, 2. Free: 3, 4, 6, 7, 8."],
       ["3", text("prompt", "O"), "X holds 3, 5, 9. O holds 1, 2. Free: 4, 6, 7, 8."],
       ["4", text("prompt", "X"), "X holds 3, 5, 9. O holds 1, 2, 4. Free: 6, 7, 8."],
-      ["7", text("win", "X") + text("farewell"), "X holds 3, 5, 7, 9. O holds 1, 2, 4. Free: none."]];
+      ["7", text("win", "X") + text("farewell"), "X holds 3, 5, 7, 9. O holds 1, 2, 4. Free: 6, 8."]];
+    // What the live regions say, in the order they say it.
+    await page.evaluate(() => {
+      window.said = [];
+      const observer = new MutationObserver((changes) => changes.forEach((change) => window.said.push(change.target.id)));
+      for (const region of document.querySelectorAll("[aria-live]")) {
+        observer.observe(region, { childList: true });
+      }
+    });
     for (const [typed, said, board] of steps) {
       await type(page, `${typed}\n`);
       await heard(said, board);
     }
+    await page.waitForFunction((t) => document.getElementById("status").textContent === t, { timeout: BOUND }, AT_FAREWELL);
+    const said = await page.evaluate(() => window.said);
+    assert.deepEqual(said.slice(-2), ["spoken", "status"], `the result is not heard before the status: ${said.join(", ")}`);
   }));
 
 // axe-core, the field's own checker of a page's accessibility, put into the page from the tests'
@@ -733,6 +828,42 @@ test("the page and the terminal follow the colour scheme, with text at 4.5:1 and
   assert.notEqual(backgrounds[1], backgrounds[3], "the terminal ignores the colour scheme");
 });
 
+test("where the system forces its colours, the cursor, the focus rings and the controls stay visible, in both schemes", chromiumOnly, async () => {
+  for (const scheme of ["dark", "light"]) {
+    await withPage({ scheme }, async (page) => {
+      // puppeteer's own emulation does not know forced colours; Chromium's does.
+      const session = await page.createCDPSession();
+      await session.send("Emulation.setEmulatedMedia",
+        { features: [{ name: "prefers-color-scheme", value: scheme }, { name: "forced-colors", value: "active" }] });
+      const colours = () =>
+        page.evaluate(() => {
+          const style = (selector) => getComputedStyle(document.querySelector(selector));
+          return {
+            page: style("body").backgroundColor,
+            terminal: style(".xterm-rows").backgroundColor === "rgba(0, 0, 0, 0)" ? style("#terminal").backgroundColor
+              : style(".xterm-rows").backgroundColor,
+            cursor: style(".xterm-cursor").backgroundColor,
+            ring: style("#terminal").outlineStyle === "none" ? null : style("#terminal").outlineColor,
+            key: style("#keypad button").borderTopColor,
+            keyText: style("#keypad button").color,
+            keyBackground: style("#keypad button").backgroundColor,
+          };
+        });
+      const seen = await colours();
+      const what = `${scheme}: ${JSON.stringify(seen)}`;
+      assert.ok(contrast(seen.cursor, seen.terminal) >= 3, `${what}: the cursor`);
+      assert.ok(seen.ring !== null && contrast(seen.ring, seen.page) >= 3, `${what}: the terminal's focus ring`);
+      assert.ok(contrast(seen.key, seen.page) >= 3 && contrast(seen.keyText, seen.keyBackground) >= 4.5, `${what}: the keys`);
+      await page.keyboard.press("Tab");
+      const ring = await page.evaluate(() => {
+        const style = getComputedStyle(document.activeElement);
+        return style.outlineStyle === "none" ? null : style.outlineColor;
+      });
+      assert.ok(ring !== null && contrast(ring, seen.page) >= 3, `${what}: a key's focus ring ${ring}`);
+    });
+  }
+});
+
 test("control characters echo as ^A and reach the game; Backspace takes back both columns", chromiumOnly, () =>
   withPage({}, async (page) => {
     await type(page, "5\x01");
@@ -795,12 +926,55 @@ test("a game that stops on an error says so, and offers another", chromiumOnly, 
   await page.close();
 });
 
-test("a page whose terminal does not load says so", chromiumOnly, async () => {
+const FAILED = "The game could not be downloaded. It will try again when the connection is back, or press New game.";
+
+test("a download that fails is tried again: on New game, on Enter, once online, and by itself, with the keys kept", async () => {
+  for (const [file, failure, retry] of [["xterm.js", "reset", "New game"], ["tictactoe.wasm", "cut", "Enter"],
+    ["page.js", 503, "online"], ["tictactoe.wasm", 404, "itself"], ["spoken.js", "cut", "New game"]]) {
+    const what = `${file} (${failure}), tried again ${retry}`;
+    // The file fails until the line is mended, then comes.
+    let mended = false;
+    let failed = 0;
+    // Where the player or the browser tries again, the page's own timer never does.
+    const noTimer = () => {
+      const setTimer = window.setTimeout;
+      window.setTimeout = (run, wait, ...args) => (wait >= 1000 ? 0 : setTimer(run, wait, ...args));
+    };
+    const { page, close } = await openOwn({ fail: (name) => (name !== file || mended ? null : (failed++, failure)) },
+      { before: retry === "itself" ? null : noTimer });
+    await page.waitForFunction((t) => document.getElementById("status").textContent === t, { timeout: BOUND }, FAILED)
+      .catch(async () => assert.fail(`${what}: the status says "${await statusText(page)}"`));
+    assert.equal(await page.$eval("#new-game", (button) => button.hidden), false, `${what}: New game is not offered`);
+    await page.click('#keypad button[data-key="5"]');
+    mended = true;
+    if (retry === "New game") {
+      await page.click("#new-game");
+    } else if (retry === "Enter") {
+      await page.click('#keypad button[data-key="Enter"]');
+    } else if (retry === "online") {
+      await page.evaluate(() => window.dispatchEvent(new Event("online")));
+    }
+    await prompted(page, 1).catch(() => assert.fail(`${what}: no game after ${failed} failures`));
+    if (retry !== "Enter") {
+      await page.click('#keypad button[data-key="Enter"]');
+    }
+    await waitsFor(page, text("prompt", "O"));
+    assert.deepEqual(lastBoard(await gameOutput(page)).slice(3), freshBoard().map((row) => row.replace("5", "X")), what);
+    assert.equal(await statusText(page), "", `${what}: the status once the game runs`);
+    await close();
+  }
+});
+
+test("a page whose own script cannot run says to reload it; one whose script runs does not", async () => {
+  const shown = (page) => page.$eval("#stalled", (p) => p.checkVisibility({ visibilityProperty: true }));
+  // As in a browser too old for the page's script: a name it defines already taken, so that
+  // none of it runs.
+  const { server: own, origin: url } = await serve(site, { head: "<script>const Layout = 0;</script>" });
+  servers.push(own);
   const page = await browser.newPage();
-  await page.setBypassServiceWorker(true);
-  await page.setRequestInterception(true);
-  page.on("request", (request) => (request.url().endsWith("/xterm.js") ? request.abort() : request.continue()));
-  await page.goto(origin); // the page's load waits for the scripts it adds, the terminal's too
-  assert.equal(await statusText(page), "The game could not load. Reload the page to try again.");
+  await page.goto(url);
+  assert.ok(await shown(page), "a page whose script never ran does not say so");
+  assert.match(await page.$eval("#stalled", (p) => p.textContent), /Reload the page/);
   await page.close();
+  await withPage({}, async (played) => assert.equal(await shown(played), false, "a page that plays says it could not start"));
 });

@@ -14,7 +14,8 @@ const net = require("node:net");
 const os = require("node:os");
 const path = require("node:path");
 const { pathToFileURL } = require("node:url");
-const { BOUND, cases: caseFiles, firstScreen, lastBoard, recordGames, rowsShowing, serve, settled, shownRows, unlike, words } =
+const { BOUND, cases: caseFiles, expand, firstScreen, lastBoard, recordGames, rowsShowing, serve, settled, shownRows, text, unlike,
+  words } =
   require("./common.js");
 
 const [site, cases] = process.argv.slice(2).map((dir) => path.resolve(dir));
@@ -74,7 +75,7 @@ async function until(script, what, ...args) {
 }
 
 before(async () => {
-  ({ server, origin } = await serve(site, recorder));
+  ({ server, origin } = await serve(site, { head: recorder }));
   disk = fs.mkdtempSync(path.join(os.tmpdir(), "tictactoe-webkit-site-"));
   fs.cpSync(site, disk, { recursive: true });
   const page = path.join(disk, "index.html");
@@ -134,6 +135,12 @@ async function open(url) {
   };
 }
 
+// The characters that the terminal spaces out to their cells, as the engine measured them
+// narrower than the cell.
+const spaced = () =>
+  run(`return [...document.querySelectorAll(".xterm-rows span")]
+    .filter((span) => span.style.letterSpacing !== "" && parseFloat(span.style.letterSpacing) !== 0)
+    .map((span) => span.textContent + ": " + span.style.letterSpacing)`);
 const gameOutput = (index) => run("return window.games[arguments[0]].output", index);
 const ended = () => until("return !document.querySelector('#new-game').hidden", "the game's end");
 const rows = () =>
@@ -179,6 +186,7 @@ const playsEveryCase = async (url) => {
     const output = await gameOutput(games - 1);
     assert.equal(output, transcript(name), `${name}: the game's output`);
     assert.deepEqual(await rowsShowing(rows, lastBoard(output)), lastBoard(output), `${name}: the board on the page`);
+    assert.deepEqual(await spaced(), [], `${name}: letters spaced apart`);
     if (atFarewell) {
       assert.equal(keys.slice(-1), "\n", `${name}: the farewell waits for Enter`);
       await type("\n");
@@ -200,7 +208,7 @@ test("before the terminal's script has come, the page shows the game's first scr
   // The page keeps what it shows once its own scripts have run, while the server holds the
   // terminal's script back for a moment; WebDriver's navigation returns only at the page's load.
   const keep = `<script>document.addEventListener("DOMContentLoaded", () => { window.firstRows = (${shownRows})(); });</script>`;
-  const { server: held, origin: url, release } = await serve(site, recorder + keep, {}, ["xterm.js"]);
+  const { server: held, origin: url, release } = await serve(site, { head: recorder + keep, held: ["xterm.js"] });
   try {
     setTimeout(release, 1500);
     await call("POST", `/session/${session}/url`, { url });
@@ -214,6 +222,45 @@ test("before the terminal's script has come, the page shows the game's first scr
     held.closeAllConnections();
     held.close();
   }
+});
+
+test("a download that fails is tried again once New game is pressed", async () => {
+  for (const [file, failure] of [["tictactoe.wasm", "reset"], ["xterm.js", "cut"]]) {
+    let mended = false;
+    const { server: failing, origin: url } = await serve(site, { head: recorder, fail: (name) => (name === file && !mended ? failure : null) });
+    try {
+      await call("POST", `/session/${session}/url`, { url });
+      await until("return document.getElementById('status').textContent.startsWith('The game could not be downloaded.')",
+        `${file} (${failure}): the failure said`);
+      mended = true;
+      await call("POST", `/session/${session}/element/${await element("#new-game")}/click`, {});
+      await until("return window.games?.length === 1 && window.games[0].output.includes(': ')", `${file} (${failure}): the game`);
+      assert.deepEqual(await run("return window.problems"), [], "console errors");
+    } finally {
+      failing.closeAllConnections();
+      failing.close();
+    }
+  }
+});
+
+test("no letter of the title or the farewell is spaced apart from its word, in windows large and small", async () => {
+  const farewell = expand(text("farewell").split("\n")[1]);
+  for (const [width, height] of [[1024, 768], [390, 844], [320, 568], [844, 390]]) {
+    const size = `${width}x${height}`;
+    await call("POST", `/session/${session}/window/rect`, { width, height });
+    const check = await open(origin);
+    await until("return document.getElementById('first-screen') === null", `${size}: the terminal's first screen`);
+    assert.deepEqual(await spaced(), [], `${size}, the first screen`);
+    assert.ok(words((await rows()).join(" ")).includes(words(text("title"))), `${size}: no title`);
+    await type("0\n");
+    await until("return [...document.querySelectorAll('.xterm-rows > div')].some((row) => row.textContent.includes('Thank you'))",
+      `${size}: the farewell drawn`);
+    assert.deepEqual(await spaced(), [], `${size}, the farewell`);
+    assert.ok((await rows()).includes(farewell), `${size}: ${JSON.stringify(await rows())}`);
+    await type("\n");
+    await check();
+  }
+  await call("POST", `/session/${session}/window/rect`, { width: 1024, height: 768 });
 });
 
 test("the keypad plays a whole game", async () => {
