@@ -27,8 +27,10 @@ self.addEventListener("activate", (event) => {
   );
 });
 
-// The build's own files from its cache; anything else, or a file it lacks, from the network.
+// The build's own files from its cache; anything else, or a file it lacks, from the network,
+// whose failure the page sees as its own (and tries again).
 self.addEventListener("fetch", (event) => {
   event.respondWith(caches.open(CACHE).then((cache) => cache.match(event.request, { ignoreSearch: true }))
-    .then((cached) => cached ?? fetch(event.request)));
+    .then((cached) => cached ?? fetch(event.request))
+    .catch(() => Response.error()));
 });
