@@ -44,8 +44,8 @@ const Layout = (() => {
     const tries = [...failed];
     failed.clear();
     showDownloads();
-    for (const again of tries) {
-      again();
+    for (const attempt of tries) {
+      attempt();
     }
   }
   // Resolves to what get(again) resolves to, once a try of it does; it never rejects. Again is

@@ -540,8 +540,8 @@ test("on phones, tablets and desktops, the first screen and every key are in the
 });
 
 
-test("at a 400% zoom (320x200 CSS pixels) nothing scrolls sideways, nothing is clipped and nothing overlaps", chromiumOnly, () =>
-  withPage({ width: 320, height: 200, scale: 4 }, async (page) => {
+test("at a 400% zoom (320x200 CSS pixels) nothing scrolls sideways, nothing is clipped and nothing overlaps", () =>
+  withPage({ width: 320, height: 200, scale: engine === "chromium" ? 4 : 1 }, async (page) => {
     const faults = () =>
       page.evaluate(() => {
         const box = (element) => element.getBoundingClientRect();
