@@ -67,8 +67,12 @@ const Layout = (() => {
             showDownloads();
           },
         );
-      attempt();
+      afterPaint(attempt);
     });
+  // The first tries wait for the first screen's first paint, which on a slow phone they would
+  // hold up (xterm.js, which index.html preloads, is on its way meanwhile); in a tab not shown,
+  // which paints nothing, they go at once.
+  const afterPaint = (run) => (document.hidden ? run() : requestAnimationFrame(() => setTimeout(run)));
   window.addEventListener("online", tryAgain);
   newGame.addEventListener("click", tryAgain);
 
@@ -139,29 +143,29 @@ const Layout = (() => {
 
   // The terminal's font, which xterm.js would choose too.
   const FONT = "courier-new, courier, monospace";
-  // A column's width for each pixel of its size, measured once at 100 pixels.
-  const measure = document.createElement("span");
-  measure.style.cssText = `position: absolute; visibility: hidden; white-space: pre; font: 100px ${FONT}`;
-  measure.textContent = "W".repeat(32);
-  document.body.append(measure);
-  const COLUMN = measure.getBoundingClientRect().width / 32 / 100;
-  measure.remove();
-  // The height of a row as the terminal draws it: its font's height, as a canvas measures it
-  // (or a line of text, where no canvas can), in whole device pixels.
+  // A cell of the terminal at a font size, as xterm.js measures it: a "W" on a canvas (or in a
+  // line of text, where no canvas can), its height in whole device pixels.
   const canvas = typeof OffscreenCanvas === "undefined" ? null : new OffscreenCanvas(1, 1).getContext("2d");
-  function drawnRow(fontSize) {
+  const measure = document.createElement("span");
+  measure.style.cssText = `position: absolute; visibility: hidden; white-space: pre; font-family: ${FONT}`;
+  measure.textContent = "W".repeat(32);
+  function cell(fontSize) {
+    let width;
     let height;
     if (canvas !== null) {
       canvas.font = `${fontSize}px ${FONT}`;
       const metrics = canvas.measureText("W");
+      width = metrics.width;
       height = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
     } else {
       measure.style.fontSize = `${fontSize}px`;
       document.body.append(measure);
-      height = measure.offsetHeight;
+      const box = measure.getBoundingClientRect();
+      width = box.width / 32;
+      height = box.height;
       measure.remove();
     }
-    return Math.ceil(height * devicePixelRatio) / devicePixelRatio;
+    return { width, height: Math.ceil(height * devicePixelRatio) / devicePixelRatio };
   }
 
   const play = document.getElementById("play");
@@ -179,8 +183,8 @@ const Layout = (() => {
     const edges = place.offsetHeight - place.clientHeight;
     const room = window.innerHeight - (place.getBoundingClientRect().top + window.scrollY) - edges - below - 8;
     const at = (fontSize) => {
-      const height = drawnRow(fontSize);
-      const cols = Math.max(BOARD_COLUMNS, Math.min(LONGEST_LINE, Math.floor(width / (COLUMN * fontSize))));
+      const { width: columnWidth, height } = cell(fontSize);
+      const cols = Math.max(BOARD_COLUMNS, Math.min(LONGEST_LINE, Math.floor(width / columnWidth)));
       const firstScreen = OTHER_FIRST_ROWS + Math.ceil(TITLE_COLUMNS / cols) + Math.ceil(LONGEST_LINE / cols);
       return { fontSize, cols, rowHeight: height, firstScreen, fits: firstScreen * height <= room };
     };
@@ -236,7 +240,7 @@ const Layout = (() => {
     });
     first.textContent = rows.join("\n");
     first.style.fontSize = `${fontSize}px`;
-    first.style.lineHeight = `${drawnRow(fontSize)}px`;
+    first.style.lineHeight = `${cell(fontSize).height}px`;
   }
   // Once the terminal shows the game, which drew the same screen.
   const firstShown = () => first.remove();
