@@ -21,7 +21,7 @@ const Layout = (() => {
   // What the page downloads after its HTML: each file asked for again, whenever it fails to
   // come (a reset connection, a body cut short, an error status alike), once the player presses
   // New game or Enter, once the browser is online again, and by itself after a wait that
-  // doubles each time; the status says so meanwhile. No failure is kept: each try asks afresh.
+  // doubles each time, from 2 s to a minute; the status says so meanwhile. No failure is kept: each try asks afresh.
   const status = document.getElementById("status");
   const newGame = document.getElementById("new-game");
   const LOADING = status.textContent;
@@ -30,13 +30,10 @@ const Layout = (() => {
   const LONGEST_WAIT = 60000;
   let wait = FIRST_WAIT;
   let timer = null;
-  let handedOver = false;
   const failed = new Set(); // a try again for each download that failed
   function showDownloads() {
-    if (!handedOver) {
-      status.textContent = failed.size === 0 ? LOADING : FAILED;
-      newGame.hidden = failed.size === 0;
-    }
+    status.textContent = failed.size === 0 ? LOADING : FAILED;
+    newGame.hidden = failed.size === 0;
   }
   function tryAgain() {
     clearTimeout(timer);
@@ -62,8 +59,11 @@ const Layout = (() => {
           () => {
             again = true;
             failed.add(attempt);
-            timer ??= setTimeout(tryAgain, wait);
-            wait = Math.min(2 * wait, LONGEST_WAIT);
+            // One wait for all that fail together, as when the line is down.
+            if (timer === null) {
+              timer = setTimeout(tryAgain, wait);
+              wait = Math.min(2 * wait, LONGEST_WAIT);
+            }
             showDownloads();
           },
         );
@@ -289,7 +289,6 @@ const Layout = (() => {
 
   // Once the page takes the keys itself: those kept, in the order they came.
   function handOver() {
-    handedOver = true;
     window.removeEventListener("online", tryAgain);
     newGame.removeEventListener("click", tryAgain);
     window.removeEventListener("keydown", typed, true);
