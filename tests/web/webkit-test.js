@@ -135,6 +135,14 @@ async function open(url) {
   };
 }
 
+// Sizes the window so that the page inside it, without the browser's own bars, is width x height.
+async function resize(width, height) {
+  await call("POST", `/session/${session}/window/rect`, { width, height });
+  const [innerWidth, innerHeight] = await run("return [window.innerWidth, window.innerHeight]");
+  await call("POST", `/session/${session}/window/rect`, { width: 2 * width - innerWidth, height: 2 * height - innerHeight });
+  assert.deepEqual(await run("return [window.innerWidth, window.innerHeight]"), [width, height], "the page's size");
+}
+
 // The characters that the terminal spaces out to their cells, as the engine measured them
 // narrower than the cell.
 const spaced = () =>
@@ -245,9 +253,9 @@ test("a download that fails is tried again once New game is pressed", async () =
 
 test("no letter of the title or the farewell is spaced apart from its word, in windows large and small", async () => {
   const farewell = expand(text("farewell").split("\n")[1]);
-  for (const [width, height] of [[1024, 768], [390, 844], [320, 568], [844, 390]]) {
+  for (const [width, height] of [[1024, 768], [844, 390], [568, 320], [480, 320]]) {
     const size = `${width}x${height}`;
-    await call("POST", `/session/${session}/window/rect`, { width, height });
+    await resize(width, height);
     const check = await open(origin);
     await until("return document.getElementById('first-screen') === null", `${size}: the terminal's first screen`);
     assert.deepEqual(await spaced(), [], `${size}, the first screen`);
@@ -260,7 +268,27 @@ test("no letter of the title or the farewell is spaced apart from its word, in w
     await type("\n");
     await check();
   }
-  await call("POST", `/session/${session}/window/rect`, { width: 1024, height: 768 });
+  await resize(1024, 768);
+});
+
+// MiniBrowser's window is never narrower than about 447 px: upright phones are Chromium's alone.
+test("on the smallest phones held sideways, the prompt and every key are in the window together", async () => {
+  for (const [width, height] of [[480, 320], [568, 320]]) {
+    await resize(width, height);
+    const check = await open(origin);
+    const size = `${width}x${height}`;
+    const outside = await run(`return [...document.querySelectorAll("#keypad button, .xterm-rows > div")]
+      .filter((part) => part.textContent.trim() !== "")
+      .filter((part) => { const box = part.getBoundingClientRect();
+        return box.top < 0 || box.left < 0 || box.bottom > window.innerHeight || box.right > window.innerWidth; })
+      .map((part) => part.textContent.trim())`);
+    assert.deepEqual(outside, [], `${width}x${height} (${size} inside): outside the window`);
+    assert.ok(await run("return document.documentElement.scrollWidth <= window.innerWidth"), `${size}: the page scrolls sideways`);
+    await type("0\n");
+    await ended();
+    await check();
+  }
+  await resize(1024, 768);
 });
 
 test("the keypad plays a whole game", async () => {
