@@ -21,7 +21,8 @@ const Layout = (() => {
   // What the page downloads after its HTML: each file asked for again, whenever it fails to
   // come (a reset connection, a body cut short, an error status alike), once the player presses
   // New game or Enter, once the browser is online again, and by itself after a wait that
-  // doubles each time, from 2 s to a minute; the status says so meanwhile. No failure is kept: each try asks afresh.
+  // doubles each time, from 2 s to a minute; the status says so meanwhile. No failure is kept:
+  // each try asks afresh.
   const status = document.getElementById("status");
   const newGame = document.getElementById("new-game");
   const LOADING = status.textContent;
@@ -45,6 +46,10 @@ const Layout = (() => {
       attempt();
     }
   }
+  // The first tries wait for the first screen's first paint, which on a slow phone they would
+  // hold up (xterm.js, which index.html preloads, is on its way meanwhile); in a tab not shown,
+  // which paints nothing, they go at once.
+  const afterPaint = (run) => (document.hidden ? run() : requestAnimationFrame(() => setTimeout(run)));
   // Resolves to what get(again) resolves to, once a try of it does; it never rejects. Again is
   // whether an earlier try failed, which an engine may keep as the answer for the same request.
   const download = (get) =>
@@ -69,10 +74,6 @@ const Layout = (() => {
         );
       afterPaint(attempt);
     });
-  // The first tries wait for the first screen's first paint, which on a slow phone they would
-  // hold up (xterm.js, which index.html preloads, is on its way meanwhile); in a tab not shown,
-  // which paints nothing, they go at once.
-  const afterPaint = (run) => (document.hidden ? run() : requestAnimationFrame(() => setTimeout(run)));
   window.addEventListener("online", tryAgain);
   newGame.addEventListener("click", tryAgain);
 
@@ -122,7 +123,7 @@ const Layout = (() => {
   );
 
   // The columns that a line of the game's takes, its tabs at every eighth column.
-  const columns = (line) => line.split("").reduce((column, c) => (c === "\t" ? column - (column % 8) + 8 : column + 1), 0);
+  const columns = (line) => line.split("").reduce((column, c) => (c === "\t" ? WordWrap.tabStop(column, Infinity) : column + 1), 0);
   const lastLine = (text) => text.split("\n").pop();
   // The terminal is never narrower than the board. The longest line, the prompt with an answer
   // of up to five characters and the cursor after it, is as wide as it ever is.
