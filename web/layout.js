@@ -12,12 +12,6 @@ const Layout = (() => {
   // A served page can be installed, and compiles the game's module while it downloads; from the
   // disk neither could even be read.
   const served = location.protocol === "http:" || location.protocol === "https:";
-  if (served) {
-    const manifest = document.createElement("link");
-    manifest.rel = "manifest";
-    manifest.href = "manifest.webmanifest";
-    document.head.append(manifest);
-  }
   // What the page downloads after its HTML: each file asked for again, whenever it fails to
   // come (a reset connection, a body cut short, an error status alike), once the player presses
   // New game or Enter, once the browser is online again, and by itself after a wait that
@@ -46,10 +40,31 @@ const Layout = (() => {
       attempt();
     }
   }
-  // The first tries wait for the first screen's first paint, which on a slow phone they would
-  // hold up (xterm.js, which index.html preloads, is on its way meanwhile); in a tab not shown,
-  // which paints nothing, they go at once.
-  const afterPaint = (run) => (document.hidden ? run() : requestAnimationFrame(() => setTimeout(run)));
+  // The first tries wait until the first screen has been painted, which on a slow phone they
+  // would hold up (xterm.js, which index.html preloads, is on its way meanwhile): until the
+  // browser reports its first paint, or where it reports none, the next frame; in a tab not
+  // shown, which paints nothing, they go at once.
+  const painted = new Promise((resolve) => {
+    if (document.hidden) {
+      resolve();
+    } else if (PerformanceObserver.supportedEntryTypes.includes("paint")) {
+      new PerformanceObserver((_, observer) => {
+        observer.disconnect();
+        resolve();
+      }).observe({ type: "paint", buffered: true });
+    } else {
+      requestAnimationFrame(() => setTimeout(resolve));
+    }
+  });
+  // Installable where served, from the first paint on, as the manifest is not needed before.
+  if (served) {
+    painted.then(() => {
+      const manifest = document.createElement("link");
+      manifest.rel = "manifest";
+      manifest.href = "manifest.webmanifest";
+      document.head.append(manifest);
+    });
+  }
   // Resolves to what get(again) resolves to, once a try of it does; it never rejects. Again is
   // whether an earlier try failed, which an engine may keep as the answer for the same request.
   const download = (get) =>
@@ -72,7 +87,7 @@ const Layout = (() => {
             showDownloads();
           },
         );
-      afterPaint(attempt);
+      painted.then(attempt);
     });
   window.addEventListener("online", tryAgain);
   newGame.addEventListener("click", tryAgain);
@@ -174,6 +189,29 @@ const Layout = (() => {
   const side = document.getElementById("side");
   const keypad = document.getElementById("keypad");
 
+  // The largest font size from low to high whose size at(fontSize) passes, where every size
+  // below one that passes passes too: the top, the bottom, then halving what lies between. Each
+  // size measured costs a phone's browser a font of its own, so few are.
+  function largest(low, high, at, passes) {
+    const top = at(high);
+    if (passes(top)) {
+      return top;
+    }
+    let found = at(low);
+    if (!passes(found)) {
+      return null;
+    }
+    for (let [below, above] = [low, high]; above - below > 1; ) {
+      const candidate = at(Math.floor((below + above) / 2));
+      if (passes(candidate)) {
+        [found, below] = [candidate, candidate.fontSize];
+      } else {
+        above = candidate.fontSize;
+      }
+    }
+    return found;
+  }
+
   // The terminal's size for the window: the font, as many columns as fit, and as many rows as
   // the window has room for, never fewer than the first screen needs. The keypad is beside the
   // terminal where style.css gives the page two columns, else below it.
@@ -189,15 +227,10 @@ const Layout = (() => {
       const firstScreen = OTHER_FIRST_ROWS + Math.ceil(TITLE_COLUMNS / cols) + Math.ceil(LONGEST_LINE / cols);
       return { fontSize, cols, rowHeight: height, firstScreen, fits: firstScreen * height <= room };
     };
-    let size = null;
-    for (let fontSize = LARGEST_FONT; fontSize > USUAL_FONT && size === null; fontSize--) {
-      const candidate = at(fontSize);
-      size = candidate.fits && candidate.cols === LONGEST_LINE ? candidate : null;
-    }
-    for (let fontSize = USUAL_FONT; size === null; fontSize--) {
-      const candidate = at(fontSize);
-      size = fontSize === SMALLEST_FONT || (candidate.fits && candidate.cols >= COLUMNS_AT_LEAST) ? candidate : null;
-    }
+    const size =
+      largest(USUAL_FONT + 1, LARGEST_FONT, at, (candidate) => candidate.fits && candidate.cols === LONGEST_LINE) ??
+      largest(SMALLEST_FONT + 1, USUAL_FONT, at, (candidate) => candidate.fits && candidate.cols >= COLUMNS_AT_LEAST) ??
+      at(SMALLEST_FONT);
     const { fontSize, cols, rowHeight, firstScreen } = size;
     const rows = Math.max(firstScreen, Math.min(MOST_ROWS, Math.floor(room / rowHeight)));
     return { fontSize, cols, rows, height: rows * rowHeight };
@@ -247,11 +280,15 @@ const Layout = (() => {
   const firstShown = () => first.remove();
 
   // The terminal's size, with its place kept at the height that the terminal takes.
+  // A window resized to the same fit (as a phone's first frame may be) lays nothing out anew.
   function reserve() {
     play.classList.remove("loading");
-    current = fitted();
-    place.style.minHeight = `${current.height}px`;
-    showFirst();
+    const size = fitted();
+    if (JSON.stringify(size) !== JSON.stringify(current)) {
+      current = size;
+      place.style.minHeight = `${current.height}px`;
+      showFirst();
+    }
     return current;
   }
 
