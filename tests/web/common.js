@@ -63,10 +63,11 @@ function countShifts() {
 }
 
 // Serves the site on 127.0.0.1; head, if given, goes first into each page's head, headers go
-// with each file, held names the files that wait for the server's release() before they go, and
+// with each file, held names the files that wait for the server's release() before they go,
+// split maps a file to the text before which the rest of it waits for release(), and
 // fail(name), where it gives a way, fails that request: "reset" (the connection), "cut" (the
 // body, half sent), or an error status.
-async function serve(site, { head = "", headers = {}, held = [], fail = () => null } = {}) {
+async function serve(site, { head = "", headers = {}, held = [], split = {}, fail = () => null } = {}) {
   let origin;
   let release;
   const released = new Promise((resolve) => (release = resolve));
@@ -99,7 +100,13 @@ async function serve(site, { head = "", headers = {}, held = [], fail = () => nu
       return;
     }
     response.writeHead(200, { ...type, ...headers });
-    response.end(file.endsWith(".html") && head ? body.toString("utf8").replace("<head>", `<head>${head}`) : body);
+    const sent = file.endsWith(".html") && head ? Buffer.from(body.toString("utf8").replace("<head>", `<head>${head}`)) : body;
+    const rest = path.relative(site, file) in split ? sent.indexOf(split[path.relative(site, file)]) : -1;
+    if (rest > 0) {
+      response.write(sent.subarray(0, rest));
+      await released;
+    }
+    response.end(sent.subarray(Math.max(rest, 0)));
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   origin = `http://127.0.0.1:${server.address().port}/`;

@@ -334,6 +334,32 @@ test("before the terminal's script has come, the page shows the game's first scr
   }
 });
 
+test("the first paint is the first screen laid out, however slowly the page comes, and before it only what its head links is fetched", chromiumOnly, async () => {
+  const { page, release, close } = await openOwn({ split: { "index.html": "</main>" } }, {
+    before: () =>
+      new MutationObserver((_, observer) => {
+        if (document.documentElement.classList.contains("scripted")) {
+          window.laidOut = performance.now();
+          observer.disconnect();
+        }
+      }).observe(document, { attributes: true, attributeFilter: ["class"], subtree: true }),
+  });
+  // Time for the browser to paint what it has, the title above a page not laid out yet, where
+  // nothing holds the first paint back.
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  release();
+  await prompted(page, 1);
+  const { paint, laidOut, fetched } = await page.evaluate(() => ({
+    paint: performance.getEntriesByName("first-contentful-paint")[0].startTime,
+    laidOut: window.laidOut,
+    fetched: performance.getEntriesByType("resource").map((entry) => ({ name: new URL(entry.name).pathname, start: entry.startTime })),
+  }));
+  assert.ok(laidOut < paint, `the first paint, at ${paint} ms, came before the first screen was laid out, at ${laidOut} ms`);
+  const early = fetched.filter((entry) => entry.start < paint && !["/xterm.js", "/icon.svg"].includes(entry.name));
+  assert.deepEqual(early.map((entry) => entry.name), [], "fetched before the first paint");
+  await close();
+});
+
 test("keys typed and tapped before the game's module has come show at once, and reach the game as they were made", async () => {
   const { page, release, close } = await openHeld(["xterm.js", "tictactoe.wasm"]);
   const prompt = expand(text("prompt", "X").trim());
