@@ -227,8 +227,11 @@ const Layout = (() => {
       const firstScreen = OTHER_FIRST_ROWS + Math.ceil(TITLE_COLUMNS / cols) + Math.ceil(LONGEST_LINE / cols);
       return { fontSize, cols, rowHeight: height, firstScreen, fits: firstScreen * height <= room };
     };
+    // A larger font has no more columns: where the longest line is broken at the usual size, as
+    // on a phone, no larger size is measured.
+    const wide = at(USUAL_FONT).cols === LONGEST_LINE;
     const size =
-      largest(USUAL_FONT + 1, LARGEST_FONT, at, (candidate) => candidate.fits && candidate.cols === LONGEST_LINE) ??
+      (wide ? largest(USUAL_FONT + 1, LARGEST_FONT, at, (candidate) => candidate.fits && candidate.cols === LONGEST_LINE) : null) ??
       largest(SMALLEST_FONT + 1, USUAL_FONT, at, (candidate) => candidate.fits && candidate.cols >= COLUMNS_AT_LEAST) ??
       at(SMALLEST_FONT);
     const { fontSize, cols, rowHeight, firstScreen } = size;
