@@ -227,12 +227,13 @@ const Layout = (() => {
       const firstScreen = OTHER_FIRST_ROWS + Math.ceil(TITLE_COLUMNS / cols) + Math.ceil(LONGEST_LINE / cols);
       return { fontSize, cols, rowHeight: height, firstScreen, fits: firstScreen * height <= room };
     };
+    const oneRow = (candidate) => candidate.fits && candidate.cols === LONGEST_LINE;
+    const enough = (candidate) => candidate.fits && candidate.cols >= COLUMNS_AT_LEAST;
     // A larger font has no more columns: where the longest line is broken at the usual size, as
     // on a phone, no larger size is measured.
-    const wide = at(USUAL_FONT).cols === LONGEST_LINE;
     const size =
-      (wide ? largest(USUAL_FONT + 1, LARGEST_FONT, at, (candidate) => candidate.fits && candidate.cols === LONGEST_LINE) : null) ??
-      largest(SMALLEST_FONT + 1, USUAL_FONT, at, (candidate) => candidate.fits && candidate.cols >= COLUMNS_AT_LEAST) ??
+      (at(USUAL_FONT).cols === LONGEST_LINE ? largest(USUAL_FONT + 1, LARGEST_FONT, at, oneRow) : null) ??
+      largest(SMALLEST_FONT + 1, USUAL_FONT, at, enough) ??
       at(SMALLEST_FONT);
     const { fontSize, cols, rowHeight, firstScreen } = size;
     const rows = Math.max(firstScreen, Math.min(MOST_ROWS, Math.floor(room / rowHeight)));
@@ -282,8 +283,8 @@ const Layout = (() => {
   // Once the terminal shows the game, which drew the same screen.
   const firstShown = () => first.remove();
 
-  // The terminal's size, with its place kept at the height that the terminal takes.
-  // A window resized to the same fit (as a phone's first frame may be) lays nothing out anew.
+  // The terminal's size, with its place kept at the height that the terminal takes; a window
+  // resized to the same fit (as a phone's may be at its first frame) lays nothing out anew.
   function reserve() {
     play.classList.remove("loading");
     const size = fitted();
