@@ -212,9 +212,9 @@ const Layout = (() => {
     return found;
   }
 
-  // The terminal's size for the window: the font, as many columns as fit, and as many rows as
-  // the window has room for, never fewer than the first screen needs. The keypad is beside the
-  // terminal where style.css gives the page two columns, else below it.
+  // The terminal's size for the window: the font, as many columns as fit, and as many rows (of
+  // rowHeight each) as the window has room for, never fewer than the first screen needs. The
+  // keypad is beside the terminal where style.css gives the page two columns, else below it.
   function fitted() {
     const width = place.clientWidth;
     const beside = getComputedStyle(play).gridTemplateColumns.split(" ").length > 1;
@@ -237,7 +237,7 @@ const Layout = (() => {
       at(SMALLEST_FONT);
     const { fontSize, cols, rowHeight, firstScreen } = size;
     const rows = Math.max(firstScreen, Math.min(MOST_ROWS, Math.floor(room / rowHeight)));
-    return { fontSize, cols, rows, height: rows * rowHeight };
+    return { fontSize, cols, rows, rowHeight, height: rows * rowHeight };
   }
 
   // The first screen as index.html holds it, the game's own (first-screen.js), shown in the
@@ -264,7 +264,7 @@ const Layout = (() => {
       }
     }
     let laid = "";
-    const { cols, fontSize } = current;
+    const { cols, fontSize, rowHeight } = current;
     const screen = new WordWrap({ write: (text) => (laid += text), cols });
     screen.show(FIRST_SCREEN);
     screen.show(lines.join("\r\n"), false);
@@ -278,7 +278,7 @@ const Layout = (() => {
     });
     first.textContent = rows.join("\n");
     first.style.fontSize = `${fontSize}px`;
-    first.style.lineHeight = `${cell(fontSize).height}px`;
+    first.style.lineHeight = `${rowHeight}px`;
   }
   // Once the terminal shows the game, which drew the same screen.
   const firstShown = () => first.remove();

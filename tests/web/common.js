@@ -101,7 +101,8 @@ async function serve(site, { head = "", headers = {}, held = [], split = {}, fai
     }
     response.writeHead(200, { ...type, ...headers });
     const sent = file.endsWith(".html") && head ? Buffer.from(body.toString("utf8").replace("<head>", `<head>${head}`)) : body;
-    const rest = path.relative(site, file) in split ? sent.indexOf(split[path.relative(site, file)]) : -1;
+    const parted = split[path.relative(site, file)];
+    const rest = parted === undefined ? -1 : sent.indexOf(parted);
     if (rest > 0) {
       response.write(sent.subarray(0, rest));
       await released;
