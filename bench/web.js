@@ -10,7 +10,7 @@ const path = require("node:path");
 const zlib = require("node:zlib");
 const { pathToFileURL } = require("node:url");
 const puppeteer = require("puppeteer-core");
-const { countShifts } = require("../tests/web/common.js");
+const { CHROMIUM, CHROMIUM_FLAGS, countShifts, esModule, lighthouseChromium } = require("../tests/web/common.js");
 
 const [build, runs] = [path.resolve(process.argv[2]), Number(process.argv[3])];
 const site = path.join(build, "site");
@@ -135,11 +135,10 @@ const VERY_SLOW = { download: 400e3 / 8, upload: 400e3 / 8, latency: 2000 };
 
 async function pageTimes() {
   const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    executablePath: CHROMIUM,
     headless: true,
     userDataDir: path.join(work, "chromium"),
-    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync"],
+    args: CHROMIUM_FLAGS,
   });
   const floorUrl = floorPage();
   const { server, origin } = await serveBoth(path.dirname(new URL(floorUrl).pathname));
@@ -166,8 +165,33 @@ async function pageTimes() {
       `${of("game", "answered").toFixed(1)} ms | ${(of("game", "answered") / floor).toFixed(2)} | ` +
       `${of("game", "shifts").toFixed(3)} | ${of("game", "bytes")} |\n`);
   }
-  server.close();
   await browser.close();
+  await lighthouseScores(`${origin}game/`, Math.max(1, Math.ceil(runs / 3)));
+  server.close();
+}
+
+// Lighthouse's audit of the served page's performance, with its mobile settings (a slow phone on
+// Slow 4G, simulated), in a Chromium started afresh for each run as its command line does. The
+// score moves between runs on one machine, its total blocking time most, so each run is shown.
+async function lighthouseScores(url, count) {
+  const { default: lighthouse } = await esModule("lighthouse");
+  const metrics = [["first-contentful-paint", "first contentful paint"], ["largest-contentful-paint", "largest contentful paint"],
+    ["total-blocking-time", "total blocking time"], ["speed-index", "speed index"]];
+  console.log(`Lighthouse's performance audit, as on a phone, served: ${count} runs:\n`);
+  console.log(`| run | performance | ${metrics.map(([, name]) => name).join(" | ")} | layout shift |`);
+  console.log(`| --- | --- | ${metrics.map(() => "---").join(" | ")} | --- |`);
+  for (let i = 1; i <= count; i++) {
+    const chrome = await lighthouseChromium();
+    try {
+      const { lhr } = await lighthouse(url, { port: chrome.port, output: "json", logLevel: "error", onlyCategories: ["performance"] });
+      const value = (id) => lhr.audits[id].numericValue;
+      console.log(`| ${i} | ${Math.round(lhr.categories.performance.score * 100)} | ` +
+        `${metrics.map(([id]) => `${value(id).toFixed(0)} ms`).join(" | ")} | ${value("cumulative-layout-shift").toFixed(3)} |`);
+    } finally {
+      await chrome.kill();
+    }
+  }
+  console.log();
 }
 
 // An empty command module: a memory and a _start that returns at once.

@@ -8,6 +8,7 @@ const fs = require("node:fs");
 const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
+const { pathToFileURL } = require("node:url");
 
 const compose = path.join(__dirname, "..", "e2e", "compose.py");
 const text = (...name) => execFileSync("python3", [compose, "--text", ...name], { encoding: "latin1" });
@@ -203,12 +204,18 @@ async function settled(output) {
 // reaches for a network this machine may not have, and no sandbox for root alone.
 const CHROMIUM_FLAGS = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
   "--disable-component-update", "--disable-sync", ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])];
+const CHROMIUM = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const chromium = () => ({
-  executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+  executablePath: CHROMIUM,
   headless: true,
   userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), "tictactoe-chromium-")),
   args: CHROMIUM_FLAGS,
 });
+// An ES module, as Lighthouse and its launcher are, found where the tests' packages are; and
+// the launcher's Chromium, for Lighthouse to drive.
+const esModule = async (name) => import(pathToFileURL(require.resolve(name)).href);
+const lighthouseChromium = async () =>
+  (await esModule("chrome-launcher")).launch({ chromePath: CHROMIUM, chromeFlags: ["--headless", ...CHROMIUM_FLAGS] });
 
-module.exports = { BOUND, CHROMIUM_FLAGS, CLEAR, cases, chromium, countShifts, expand, firstScreen, lastBoard, prompted,
-  recordGames, rowsShowing, serve, settled, shownRows, text, unlike, words };
+module.exports = { BOUND, CHROMIUM, CHROMIUM_FLAGS, CLEAR, cases, chromium, countShifts, esModule, expand, firstScreen,
+  lastBoard, lighthouseChromium, prompted, recordGames, rowsShowing, serve, settled, shownRows, text, unlike, words };

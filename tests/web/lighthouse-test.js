@@ -7,12 +7,9 @@
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const path = require("node:path");
-const { pathToFileURL } = require("node:url");
-const { CHROMIUM_FLAGS, serve } = require("./common.js");
+const { esModule, lighthouseChromium, serve } = require("./common.js");
 
 const site = path.resolve(process.argv[2]);
-// Lighthouse and its launcher are ES modules, found where the tests' packages are.
-const load = async (name) => import(pathToFileURL(require.resolve(name)).href);
 
 let server;
 let origin;
@@ -20,11 +17,7 @@ let chrome;
 
 before(async () => {
   ({ server, origin } = await serve(site));
-  const { launch } = await load("chrome-launcher");
-  chrome = await launch({
-    chromePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
-    chromeFlags: ["--headless", ...CHROMIUM_FLAGS],
-  });
+  chrome = await lighthouseChromium();
 });
 
 after(async () => {
@@ -34,8 +27,8 @@ after(async () => {
 
 for (const formFactor of ["mobile", "desktop"]) {
   test(`Lighthouse, as on a ${formFactor === "mobile" ? "phone" : "desktop"}: 100 for accessibility, best practices and SEO`, async () => {
-    const { default: lighthouse } = await load("lighthouse");
-    const config = formFactor === "desktop" ? (await load("lighthouse/core/config/desktop-config.js")).default : undefined;
+    const { default: lighthouse } = await esModule("lighthouse");
+    const config = formFactor === "desktop" ? (await esModule("lighthouse/core/config/desktop-config.js")).default : undefined;
     const { lhr } = await lighthouse(
       origin,
       { port: chrome.port, output: "json", logLevel: "error", onlyCategories: ["accessibility", "best-practices", "seo"] },
