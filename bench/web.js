@@ -10,7 +10,7 @@ const path = require("node:path");
 const zlib = require("node:zlib");
 const { pathToFileURL } = require("node:url");
 const puppeteer = require("puppeteer-core");
-const { CHROMIUM, CHROMIUM_FLAGS, countShifts, esModule, lighthouseChromium } = require("../tests/web/common.js");
+const { chromium, countShifts, esModule, lighthouseChromium } = require("../tests/web/common.js");
 
 const [build, runs] = [path.resolve(process.argv[2]), Number(process.argv[3])];
 const site = path.join(build, "site");
@@ -134,12 +134,7 @@ const SLOW_4G = { download: 1.6e6 / 8, upload: 750e3 / 8, latency: 150 };
 const VERY_SLOW = { download: 400e3 / 8, upload: 400e3 / 8, latency: 2000 };
 
 async function pageTimes() {
-  const browser = await puppeteer.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    userDataDir: path.join(work, "chromium"),
-    args: CHROMIUM_FLAGS,
-  });
+  const browser = await puppeteer.launch(chromium(path.join(work, "chromium")));
   const floorUrl = floorPage();
   const { server, origin } = await serveBoth(path.dirname(new URL(floorUrl).pathname));
   for (const [way, urls, prepare, count] of [

@@ -205,10 +205,11 @@ async function settled(output) {
 const CHROMIUM_FLAGS = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
   "--disable-component-update", "--disable-sync", ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])];
 const CHROMIUM = process.env.CHROMIUM ?? "/usr/bin/chromium";
-const chromium = () => ({
+// Its launch options for puppeteer-core, with a profile of its own in userDataDir.
+const chromium = (userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "tictactoe-chromium-"))) => ({
   executablePath: CHROMIUM,
   headless: true,
-  userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), "tictactoe-chromium-")),
+  userDataDir,
   args: CHROMIUM_FLAGS,
 });
 // An ES module, as Lighthouse and its launcher are, found where the tests' packages are; and
@@ -217,5 +218,5 @@ const esModule = async (name) => import(pathToFileURL(require.resolve(name)).hre
 const lighthouseChromium = async () =>
   (await esModule("chrome-launcher")).launch({ chromePath: CHROMIUM, chromeFlags: ["--headless", ...CHROMIUM_FLAGS] });
 
-module.exports = { BOUND, CHROMIUM, CHROMIUM_FLAGS, CLEAR, cases, chromium, countShifts, esModule, expand, firstScreen,
+module.exports = { BOUND, CLEAR, cases, chromium, countShifts, esModule, expand, firstScreen,
   lastBoard, lighthouseChromium, prompted, recordGames, rowsShowing, serve, settled, shownRows, text, unlike, words };
