@@ -40,7 +40,8 @@ function sizes() {
 }
 
 // The floor: the same terminal, opened the same way, writing one line and nothing more, with
-// xterm.js as npm ships it (the page's copy carries a hint that compiles it ahead).
+// xterm.js's script as npm ships it (the page's copy is made from its smaller ES module, and
+// carries a hint that compiles it ahead).
 function floorPage() {
   const dir = path.join(work, "floor");
   fs.mkdirSync(dir);
