@@ -5,7 +5,7 @@
 // marked busy, every key typed or tapped meanwhile, kept in order for the game and echoed after
 // the first screen's prompt, and the downloads of the page's scripts and the game's module,
 // tried again until they come.
-/* global gameTexts, WordWrap, Terminal, WasiHost, LineInput, Spoken, tictactoeModule */
+/* global gameTexts, WordWrap, xtermModule, WasiHost, LineInput, Spoken, tictactoeModule */
 
 // eslint-disable-next-line no-unused-vars
 const Layout = (() => {
@@ -111,7 +111,7 @@ const Layout = (() => {
   // may come in any order, as page.js runs once all have.
   const scripts = Promise.all(
     [
-      script("xterm.js", () => typeof Terminal === "function"),
+      script("xterm.js", () => typeof xtermModule === "function"),
       script("wasi.js", () => typeof WasiHost === "object"),
       script("line.js", () => typeof LineInput === "function"),
       script("spoken.js", () => typeof Spoken === "function"),

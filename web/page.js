@@ -1,8 +1,14 @@
 "use strict";
 // The page: the game in a terminal, a keypad for touch screens, and a new game once one ends.
-/* global Terminal, WasiHost, LineInput, WordWrap, Spoken, Layout, gameTexts */
+/* global xtermModule, WasiHost, LineInput, WordWrap, Spoken, Layout, gameTexts */
 
 Layout.scripts.then(async () => {
+  // xterm.js run, and its terminal made, opened and set up, each in a task of its own, so that a
+  // slow phone's browser is never held up for long; keys typed meanwhile are kept (layout.js).
+  const nextTask = () => new Promise((resolve) => setTimeout(resolve));
+  const Terminal = xtermModule();
+  await nextTask();
+
   // The game's farewell, after which it waits for Enter before it ends.
   const FAREWELL = gameTexts.farewell.trim();
 
@@ -23,9 +29,6 @@ Layout.scripts.then(async () => {
     };
   };
 
-  // Made, opened and set up each in a task of its own, so that a slow phone's browser is never
-  // held up for long; keys typed meanwhile are kept (layout.js).
-  const nextTask = () => new Promise((resolve) => setTimeout(resolve));
   // Made at its fitted size, so that it draws once. Its rows are drawn for the eye alone; what a
   // screen reader hears is in spoken.js.
   const { fontSize, cols, rows } = Layout.reserve();

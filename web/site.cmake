@@ -1,24 +1,26 @@
 # Writes the page's made files into SITE: xterm.js, from XTERM, the ES module that xterm.js
 # ships (a quarter smaller gzipped than its other build, and quicker to compile and run), made a
-# plain script that defines Terminal, as a page opened from the disk can load no module; without
-# its source map's reference, as the map is not shipped; and marked to be compiled whole while
-# it downloads, which spares a phone's main thread compiling each part as it first runs;
+# plain script, as a page opened from the disk can load no module: one function, xtermModule(),
+# which runs the module and returns its Terminal, so that the page runs it in a task of its own,
+# after the task that compiles it, and a slow phone's browser is held up by neither for long;
+# without its source map's reference, as the map is not shipped; and marked to be compiled whole
+# while it downloads, which spares a phone's main thread compiling each part as it first runs;
 # tictactoe-module.js, which holds MODULE in base64; index.html with what its first paint needs
 # in it; and sw.js, the service worker of WORKER (worker.cmake).
 cmake_minimum_required(VERSION 3.25)
 
 file(READ "${XTERM}" xterm)
 string(REGEX REPLACE "\n//# sourceMappingURL=[^\n]*" "" xterm "${xterm}")
-string(REGEX MATCH "export ?{ ?([A-Za-z0-9_$]+) as Terminal ?};?" export "${xterm}")
+string(REGEX MATCH "export ?{ ?([A-Za-z0-9_$]+) as Terminal ?};?[ \n]*$" export "${xterm}")
 if(export)
-  string(REPLACE "${export}" "globalThis.Terminal = ${CMAKE_MATCH_1};" xterm "${xterm}")
+  string(REPLACE "${export}" "return ${CMAKE_MATCH_1};" xterm "${xterm}")
   string(REGEX MATCH "(^|[;}\n])(export|import)[ {*]" other "${xterm}")
 endif()
 if(NOT export OR other)
-  message(FATAL_ERROR "${XTERM} does not export Terminal alone, or imports something")
+  message(FATAL_ERROR "${XTERM} does not end by exporting Terminal alone, or imports something")
 endif()
-# In a function of its own, as the module's names are its own too.
-file(WRITE "${SITE}/xterm.js" "//# allFunctionsCalledOnLoad\n(() => {\n\"use strict\";\n${xterm}\n})();\n")
+file(WRITE "${SITE}/xterm.js"
+  "//# allFunctionsCalledOnLoad\n// eslint-disable-next-line no-unused-vars\nfunction xtermModule() {\n\"use strict\";\n${xterm}\n}\n")
 
 execute_process(COMMAND base64 --wrap=0 "${MODULE}" OUTPUT_VARIABLE encoded COMMAND_ERROR_IS_FATAL ANY)
 file(WRITE "${SITE}/tictactoe-module.js" "// The game, a WebAssembly module, in base64.\n// eslint-disable-next-line no-unused-vars\nconst tictactoeModule = \"${encoded}\";\n")
