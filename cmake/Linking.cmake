@@ -1,14 +1,13 @@
 # How the game is linked. By default as the platform links its programs: on Linux a dynamically
 # linked PIE, never stripped, as a distribution builds it and makes its debug symbols from it.
 # The project's own release presets ask for a self-contained program, stripped where it is
-# installed, with its code in the order that a game runs it.
+# installed.
 
 # The probes of the options below build on the protections taken there.
 include(${CMAKE_CURRENT_LIST_DIR}/Hardening.cmake)
 
 option(TICTACTOE_STATIC "Link the game statically (static-pie where the C library can), so that it needs no runtime libraries" OFF)
 option(TICTACTOE_STRIP "Strip the game where it is installed (and so packaged); a Windows program or WebAssembly module where it is linked" OFF)
-option(TICTACTOE_STARTUP_ORDER "Pack the code that a game runs together (cmake/startup-order.ld), where the order was made for this target, compiler and C library" OFF)
 
 # The oldest Windows that the program runs on, as its header says: Vista, 6.0, as the threads
 # library that the C++ runtime links calls GetTickCount64.
@@ -66,36 +65,6 @@ if(TICTACTOE_STATIC AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
   tictactoe_probe(tictactoe_packed_relocations COMPILE -fPIE LINK -static-pie -Wl,-z,pack-relative-relocs)
 endif()
 
-# The startup order is traced from one toolchain's program, and names that toolchain's sections;
-# its header says which ("Made for: TRIPLET, COMPILER VERSION, glibc VERSION"). Another target,
-# compiler or C library links without it.
-set(tictactoe_startup_order ${PROJECT_SOURCE_DIR}/cmake/startup-order.ld)
-set(tictactoe_ordered OFF)
-if(TICTACTOE_STATIC AND TICTACTOE_STARTUP_ORDER AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
-  file(STRINGS ${tictactoe_startup_order} made_for REGEX "Made for: ")
-  string(REGEX REPLACE ".*Made for: (.*) \\*/.*" "\\1" made_for "${made_for}")
-  # The C library's version, as its headers give it: "2 36" for glibc 2.36.
-  file(WRITE ${PROJECT_BINARY_DIR}/CMakeFiles/libc-version.cpp "#include <features.h>\n__GLIBC__ __GLIBC_MINOR__\n")
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -E -P ${PROJECT_BINARY_DIR}/CMakeFiles/libc-version.cpp
-                  OUTPUT_VARIABLE libc OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  if(libc MATCHES "^([0-9]+) ([0-9]+)$")
-    set(libc "glibc ${CMAKE_MATCH_1}.${CMAKE_MATCH_2}")
-  else()
-    set(libc "a C library other than glibc")
-  endif()
-  set(TICTACTOE_TOOLCHAIN "${CMAKE_LIBRARY_ARCHITECTURE}, ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}, ${libc}"
-      CACHE INTERNAL "The target, compiler and C library, as the startup order names them")
-  if(NOT made_for STREQUAL TICTACTOE_TOOLCHAIN)
-    message(STATUS "Startup order: not used, as it was made for ${made_for}, and this is ${TICTACTOE_TOOLCHAIN}")
-  else()
-    # A linker that takes a script on top of its own (GNU ld and lld do, gold does not).
-    tictactoe_probe(tictactoe_ordered LINK -Wl,-T,${tictactoe_startup_order})
-    if(NOT tictactoe_ordered)
-      message(STATUS "Startup order: not used, as the linker takes no script on top of its own")
-    endif()
-  endif()
-endif()
-
 # Links TARGET as the options and the platform ask, at a random address wherever it can be:
 # static-pie or static, else a PIE, as CMake links one.
 function(tictactoe_link target)
@@ -104,13 +73,6 @@ function(tictactoe_link target)
   # and every page less is a page fault less at each start.
   if(TICTACTOE_STATIC AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     target_link_options(${target} PRIVATE -Wl,--gc-sections)
-    # That is still a megabyte of code, of which a game runs a few hundred functions spread
-    # through all of it, and each page of it that runs first is a page fault: the order packs
-    # them into a few pages.
-    if(tictactoe_ordered)
-      target_link_options(${target} PRIVATE -Wl,-T,${tictactoe_startup_order})
-      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${tictactoe_startup_order})
-    endif()
     # As the link's last words, after CMake's own -fPIE -pie, which would otherwise undo them.
     if(tictactoe_static_pie)
       target_link_libraries(${target} PRIVATE -static-pie $<$<BOOL:${tictactoe_packed_relocations}>:-Wl,-z,pack-relative-relocs>)

@@ -382,12 +382,6 @@ for rpm in *.rpm; do
 done
 echo "ok: the files, their checksums, lintian, Built-Using, rpmlint"
 
-# The order that packs the x86-64 program still fits the release's link: it holds every part
-# that a game runs, and names no part that the link lacks.
-"$repo/scripts/startup-order" --check "$one/build/release/tictactoe" "$one/build/release/tictactoe.map" \
-  >"$work/order" 2>&1 || fail "the startup order does not fit the release:"$'\n'"$(cat "$work/order")"
-echo "ok: the startup order"
-
 # Readable by all, whatever the umask it was made under.
 for release in "$one/dist" "$two/dist"; do
   [ "$(stat -c %a "$release")" = 755 ] || fail "$release is $(stat -c %a "$release"), not 755"
