@@ -18,44 +18,11 @@ set(TICTACTOE_WINDOWS_MINOR 0)
 # the stack protector its random canary.
 set(TICTACTOE_WINDOWS_SYSTEM_DLLS kernel32.dll msvcrt.dll advapi32.dll)
 
-if(WIN32)
-  if(TICTACTOE_STATIC)
-    # Every program of the build, the tests too, carries its C++ runtime, so that it needs only
-    # the DLLs of Windows itself, whichever toolchain built it.
-    add_link_options(-static)
-  else()
-    # Otherwise it needs the toolchain's runtime beside it: the DLLs that a small C++ program
-    # built as the game is imports, and those that they import in turn, other than Windows' own.
-    set(probe ${PROJECT_BINARY_DIR}/CMakeFiles/runtime-dlls)
-    string(REPLACE "int main(" "#include <iostream>\nint game(" source "${tictactoe_hardening_probe}")
-    file(WRITE ${probe}.cpp "${source}\nint main(int argc, char** argv) { std::cout << game(argc, argv) << std::endl; }\n")
-    try_compile(built ${probe} SOURCES ${probe}.cpp COMPILE_DEFINITIONS ${tictactoe_hardening_compile}
-                LINK_OPTIONS ${tictactoe_hardening_link} COPY_FILE ${probe}.exe)
-    set(dlls "")
-    set(unread ${probe}.exe)
-    while(built AND unread)
-      list(POP_FRONT unread file)
-      execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${file} OUTPUT_VARIABLE headers ERROR_QUIET)
-      string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
-      list(TRANSFORM imports REPLACE "DLL Name: " "")
-      foreach(dll ${imports})
-        string(TOLOWER "${dll}" lower)
-        if(NOT lower IN_LIST TICTACTOE_WINDOWS_SYSTEM_DLLS AND NOT dll IN_LIST dlls)
-          list(APPEND dlls ${dll})
-          execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll} OUTPUT_VARIABLE found
-                          OUTPUT_STRIP_TRAILING_WHITESPACE)
-          if(IS_ABSOLUTE "${found}")
-            list(APPEND unread ${found})
-          endif()
-        endif()
-      endforeach()
-    endwhile()
-    list(JOIN dlls ", " dlls)
-    if(NOT dlls)
-      set(dlls "the toolchain's runtime DLLs")
-    endif()
-    message(STATUS "Linking: the C++ runtime as DLLs (TICTACTOE_STATIC=ON links it in); copy beside tictactoe.exe: ${dlls}")
-  endif()
+if(WIN32 AND TICTACTOE_STATIC)
+  # Every program of the build, the tests too, carries its C++ runtime, so that it needs only
+  # the DLLs of Windows itself, whichever toolchain built it (doc/packaging.md names those that
+  # a build without it needs beside the program).
+  add_link_options(-static)
 endif()
 
 if(TICTACTOE_STATIC AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
