@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The documents quote the game as it is: every text that README.md, CONTRIBUTING.md, NEWS.md,
 the guides in doc/ or the manual page quotes from the game must be one of the game's texts in
-e2e/compose.py, so that a changed message cannot leave a stale quote behind.
+tools/texts.py, so that a changed message cannot leave a stale quote behind.
 
 What counts as a quote, by format:
 - Markdown: any text in double quotes outside code (commands, names and code go in backticks),
@@ -19,8 +19,8 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent
-sys.path.insert(0, str(HERE / "e2e"))
-import compose  # noqa: E402  (found through the path set just above)
+sys.path.insert(0, str(ROOT / "tools"))
+import texts  # noqa: E402  (found through the path set just above)
 
 DOCUMENTS = [ROOT / "README.md", ROOT / "CONTRIBUTING.md", ROOT / "NEWS.md", *sorted((ROOT / "doc").glob("*.md")),
              ROOT / "doc" / "tictactoe.6.in"]
@@ -29,12 +29,12 @@ DOCUMENTS = [ROOT / "README.md", ROOT / "CONTRIBUTING.md", ROOT / "NEWS.md", *so
 def game_lines():
     """Every line the game writes, without the space around it: each line of each text, for
     either mark, and the board's lines in every state a cell can be in."""
-    texts = list(compose.TEXTS.values())
-    texts += [text(mark) for text in compose.MARKED.values() for mark in "XO"]
-    lines = {line.strip() for text in texts for line in text.split("\n")}
+    written = list(texts.TEXTS.values())
+    written += [text(mark) for text in texts.MARKED.values() for mark in "XO"]
+    lines = {line.strip() for text in written for line in text.split("\n")}
     for row in range(3):
         for cells in itertools.product(*[(str(3 * row + n), "X", "O", " ") for n in (1, 2, 3)]):
-            lines.update(line.strip() for line in compose.board_lines("".join(cells) * 3))
+            lines.update(line.strip() for line in texts.board_lines("".join(cells) * 3))
     lines.discard("")
     return lines
 
@@ -79,7 +79,7 @@ def main(paths):
     for path in paths:
         for number, quote in stale_quotes(path, lines):
             shown = path.relative_to(ROOT) if path.is_relative_to(ROOT) else path
-            print(f'{shown}:{number}: "{quote}" is not one of the game\'s texts in tests/e2e/compose.py')
+            print(f'{shown}:{number}: "{quote}" is not one of the game\'s texts in tools/texts.py')
             stale += 1
     if stale:
         print("Quote the game as it is now, or describe the text instead of quoting it.")

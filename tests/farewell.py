@@ -14,8 +14,8 @@ import sys
 import time
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent / "e2e"))
-import compose  # noqa: E402  the game's texts
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tools"))
+import texts  # noqa: E402  the game's texts
 
 BOUND = 10  # seconds for anything the game should do at once
 SETTLE = 0.5  # how long a game that waits must still be waiting
@@ -54,7 +54,7 @@ def discard_limit(path, cases):
         game = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         game.stdin.write(b"0" + b"x" * (rest - 1) + b"\n")
         game.stdin.flush()
-        output = read_until(game.stdout, compose.FAREWELL)
+        output = read_until(game.stdout, texts.FAREWELL)
         if output is None:
             failures.append(f"{name}: no farewell")
         elif waits and ends(game, SETTLE):
@@ -90,7 +90,7 @@ def reader_gone(path):
         preexec_fn=ignore_sigpipe,  # pylint: disable=subprocess-popen-preexec-fn
     )
     failures = []
-    if read_until(game.stdout, compose.prompt("X")) is None:
+    if read_until(game.stdout, texts.prompt("X")) is None:
         failures.append("reader gone: no prompt")
     game.stdout.close()
     game.stdin.write(b"0\n")

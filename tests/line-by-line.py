@@ -17,13 +17,14 @@ import tempfile
 import termios
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent / "e2e"))
-import compose  # noqa: E402  the game's texts, and how it writes them out
+sys.path[:0] = [str(Path(__file__).resolve().parent / "e2e"), str(Path(__file__).resolve().parent.parent / "tools")]
+import compose  # noqa: E402  the cases, and how the game writes them out
+from texts import FAREWELL, RANGE, TAKEN, prompt  # noqa: E402  the game's texts
 
 # Whole games with prompts, both messages, a win, a draw and a quit. Each answer is typed on a
 # line of its own, so that every prompt and message waits for a read.
 CASES = ["draw", "win-for-o-on-diagonal", "taken-then-out-of-range-then-move"]
-ASKING = {compose.prompt("X"), compose.prompt("O"), compose.RANGE, compose.TAKEN, compose.FAREWELL}
+ASKING = {prompt("X"), prompt("O"), RANGE, TAKEN, FAREWELL}
 READ = "<read>"
 
 CALL = re.compile(r'^(read|write)\((\d+), (?:"((?:\\x[0-9a-f]{2})*)")?')

@@ -15,25 +15,25 @@ import subprocess
 import sys
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent / "e2e"))
-import compose  # noqa: E402  the game's texts, written once
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tools"))
+import texts  # noqa: E402  the game's texts, written once
 
 LINES = [(0, 1, 2), (3, 4, 5), (6, 7, 8), (0, 3, 6), (1, 4, 7), (2, 5, 8), (0, 4, 8), (2, 4, 6)]
 FRESH = list("123456789")
 
 # A screen with its nine cells captured; the placeholders are characters no text of the game has.
 _placeholders = "".join(chr(0x2460 + i) for i in range(9))
-_screen = re.escape(compose.screen(_placeholders, False))
+_screen = re.escape(texts.screen(_placeholders, False))
 for ch in _placeholders:
     _screen = _screen.replace(re.escape(ch), "([1-9XO ])")
 PIECES = [
     ("screen", re.compile(_screen)),
-    ("prompt", re.compile(re.escape(compose.prompt("@")).replace("@", "([XO])"))),
-    ("range", re.compile(re.escape(compose.RANGE))),
-    ("taken", re.compile(re.escape(compose.TAKEN))),
-    ("win", re.compile(re.escape(compose.win("@")).replace("@", "([XO])"))),
-    ("draw", re.compile(re.escape(compose.DRAW))),
-    ("farewell", re.compile(re.escape(compose.FAREWELL))),
+    ("prompt", re.compile(re.escape(texts.prompt("@")).replace("@", "([XO])"))),
+    ("range", re.compile(re.escape(texts.RANGE))),
+    ("taken", re.compile(re.escape(texts.TAKEN))),
+    ("win", re.compile(re.escape(texts.win("@")).replace("@", "([XO])"))),
+    ("draw", re.compile(re.escape(texts.DRAW))),
+    ("farewell", re.compile(re.escape(texts.FAREWELL))),
 ]
 
 
@@ -165,8 +165,8 @@ def main():
             else:
                 problem = check(done.stdout.decode("ascii", errors="replace"))
                 ended = done.stdout.decode("ascii", errors="replace")
-                won = compose.win("X") in ended or compose.win("O") in ended
-                kind = "win" if won else "draw" if compose.DRAW in ended else "quit"
+                won = texts.win("X") in ended or texts.win("O") in ended
+                kind = "win" if won else "draw" if texts.DRAW in ended else "quit"
                 outcomes[kind] = outcomes.get(kind, 0) + 1
         if problem:
             failed += 1

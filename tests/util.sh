@@ -11,8 +11,8 @@ fail() {
   exit 1
 }
 
-# text NAME [MARK]: one of the game's texts, as e2e/compose.py holds it.
-text() { python3 "$(dirname "${BASH_SOURCE[0]}")/e2e/compose.py" --text "$@"; }
+# text NAME [MARK]: one of the game's texts, as tools/texts.py holds it.
+text() { python3 "$(dirname "${BASH_SOURCE[0]}")/../tools/texts.py" --text "$@"; }
 
 # shown NAME [MARK]: the first line of that text that shows, without the space around it.
 shown() { text "$@" | sed -n '/[^[:space:]]/{s/^[[:space:]]*//;s/[[:space:]]*$//;p;q;}'; }

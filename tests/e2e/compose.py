@@ -1,97 +1,26 @@
 #!/usr/bin/env python3
-"""The game's texts as the tests expect them, each written once, and what is composed of them:
-the transcripts of the end-to-end cases in cases/, and the screens that the unit tests draw,
-in ../screens.inc. Every other test takes the texts from here.
+"""The end-to-end cases, and what is composed of them and of the game's texts
+(tools/texts.py): the transcripts of the cases in cases/, and the screens that the unit tests
+draw, in ../screens.inc.
 
 Each case is the exact input and, piece by piece, what the game must show for it; every board
 is spelled out cell by cell. Nothing here plays the game. Run it after changing a text or a
-case; `--check` fails when the files differ from what it would write. `--text NAME [MARK]`
-prints one text as the game writes it, for the shell tests; `--page-texts` prints the script of
-the texts that the web page measures and watches for, and of its screens' shape, which its build
-writes.
+case; `--check` fails when the files differ from what it would write.
 """
 
-import json
-import re
 import sys
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 CASES = HERE / "cases"
 UNIT_SCREENS = HERE.parent / "screens.inc"
-
-# What a terminal receives before each screen; a pipe or a file gets none of it.
-CLEAR = "\x1b[H\x1b[2J\x1b[3J"
-TITLE = "\t   TIC TAC TOE\t\t\t by Quelmorvath"
-SPACER = "\t     |     |     "
-DIVIDER = "\t-----|-----|-----"
-RANGE = "\n Invalid choice.\n Enter a number between 1 and 9: "
-TAKEN = "\n Place occupied.\n Enter another number between 1 and 9: "
-DRAW = "\n     DRAW! It's the cat's game :P\n"
-FAREWELL = "\n\t Thank you for playing!\n"
-
-
-def prompt(mark):
-    return f"\n Player {mark}: Enter a number to place your mark (0 to quit): "
-
-
-def win(mark):
-    return f"\n     CONGRATULATIONS! Player {mark} has won!\n"
-
-
-# By name, for `--text`: the fixed texts, and those that name a mark.
-TEXTS = {"title": TITLE, "range": RANGE, "taken": TAKEN, "draw": DRAW, "farewell": FAREWELL}
-MARKED = {"prompt": prompt, "win": win}
-
-HEAD = ["", TITLE, ""]
-ROW_PREFIX = "\t  "
-SEPARATOR = "  |  "
-
-
-def board_lines(cells):
-    """The board's eleven lines; cells lists the nine cells in reading order."""
-    assert len(cells) == 9
-    rows = [ROW_PREFIX + SEPARATOR.join(cells[i : i + 3]) for i in (0, 3, 6)]
-    return [SPACER, rows[0], SPACER, DIVIDER, SPACER, rows[1], SPACER, DIVIDER, SPACER, rows[2], SPACER]
-
-
-def screen_writes(cells, terminal):
-    """The screen head and the board, as the game writes them out: the clearing sequence, then
-    every line by itself."""
-    return ([CLEAR] if terminal else []) + [line + "\n" for line in HEAD + board_lines(cells)]
-
-
-def screen(cells, terminal):
-    return "".join(screen_writes(cells, terminal))
+sys.path.insert(0, str(HERE.parent.parent / "tools"))
+from texts import DRAW, FAREWELL, FRESH, HEAD, RANGE, TAKEN, board_lines, screen_writes, prompt, win  # noqa: E402
 
 
 def turn(cells, mark, *messages, terminal=False):
     """A turn's writes: its screen, the prompt, and each message that answers a wrong number."""
     return screen_writes(cells, terminal) + [prompt(mark), *messages]
-
-
-FRESH = "123456789"
-
-
-def page_texts():
-    """What the page sizes its terminal by (the title, a board line, the prompt), the clearing that
-    starts each screen, the farewell, at which it tells the player that the game waits for Enter,
-    and the shape of the screens: the first screen's rows besides the title and the prompt, which
-    the page breaks between words where it is narrow; the rows of the longest screen it makes room
-    for, a turn answered wrongly four times, then the farewell and its Enter, each answer's line
-    ended; and a row of the board's cells, which a screen reader hears in words."""
-
-    def rows(text):
-        return text.count("\n") + 1
-
-    def literal(text):  # in a regular expression
-        return re.sub(r"[\\^$.*+?()[\]{}|]", r"\\\g<0>", text)
-
-    first = screen(FRESH, False) + prompt("X")
-    longest = first + "\n" + (RANGE + "\n") * 4 + FAREWELL + "\n"
-    cell_row = "^" + literal(ROW_PREFIX) + literal(SEPARATOR).join(["(.)"] * 3) + "$"
-    return {"clear": CLEAR, "title": TITLE, "board": SPACER, "prompt": prompt("X"), "farewell": FAREWELL,
-            "otherFirstRows": rows(first) - 2, "mostRows": rows(longest), "cellRow": cell_row}
 
 
 # name: (input, the expected output as a function of terminal or not: a list of the pieces the
@@ -261,7 +190,7 @@ def unit_screens():
         f'    {{"{name}", "{draws}", "{cells}", \'{mark or " "}\',\n{cxx_string(unit_screen(draws, mark, shown))}}},\n'
         for name, draws, cells, mark, shown in SCREEN_LIST
     ]
-    return "// Written by e2e/compose.py from the texts there; run it after changing them.\n" + "".join(entries)
+    return "// Written by e2e/compose.py from the cases and tools/texts.py; run it after changing them.\n" + "".join(entries)
 
 
 def outputs():
@@ -270,16 +199,7 @@ def outputs():
 
 
 def main():
-    args = sys.argv[1:]
-    if args[:1] == ["--text"]:
-        name, *mark = args[1:]
-        sys.stdout.write(MARKED[name](*mark) if name in MARKED else TEXTS[name])
-        return 0
-    if args == ["--page-texts"]:
-        print("// The game's texts that the page relies on, written by tests/e2e/compose.py.")
-        print(f"const gameTexts = {json.dumps(page_texts())};")
-        return 0
-    check = args == ["--check"]
+    check = sys.argv[1:] == ["--check"]
     stale = []
     for path, text in outputs():
         data = text.encode("ascii")

@@ -51,7 +51,7 @@ if(NOT errors STREQUAL "")
 endif()
 if(differs)
   string(APPEND failures "standard output differs: compare ${ACTUAL} with ${ACTUAL}.expected\n"
-         "The transcript is composed by tests/e2e/compose.py from the game's texts and the cases there; after "
+         "The transcript is composed by tests/e2e/compose.py from the cases there and the game's texts in tools/texts.py; after "
          "changing a text or a case, run tests/e2e/compose.py to write tests/e2e/cases/ anew.\n")
   # The difference itself, for a log that is all there is of a failure on another machine, with
   # the characters that a log does not show written out (^M for a carriage return, ^[ an escape).

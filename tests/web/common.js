@@ -10,9 +10,9 @@ const os = require("node:os");
 const path = require("node:path");
 const { pathToFileURL } = require("node:url");
 
-const compose = path.join(__dirname, "..", "e2e", "compose.py");
-const text = (...name) => execFileSync("python3", [compose, "--text", ...name], { encoding: "latin1" });
-const CLEAR = "\x1b[H\x1b[2J\x1b[3J";
+const texts = path.join(__dirname, "..", "..", "tools", "texts.py");
+const text = (...name) => execFileSync("python3", [texts, "--text", ...name], { encoding: "latin1" });
+const CLEAR = text("clear");
 const BOUND = 10000; // milliseconds for anything the page should do at once
 
 // The end-to-end cases in DIR: their names, inputs and terminal transcripts.
