@@ -5,9 +5,11 @@ between those calls costs.
 
 The calls are read from a trace of the game playing INPUT as the benchmark runs it, with
 TERM=xterm: on a pseudo-terminal (pty), the input typed in at once and each read handed one
-line, or with the input from a file and the output to a pipe (pipe).
+line, or with the input from a file and the output to a pipe (pipe). With --shell-clear the
+replay empties the window as a program that runs clear through the shell would: where the game
+writes its clearing sequence, the replay runs system("clear") instead.
 
-    replay.py pty|pipe GAME INPUT OUTPUT.c
+    replay.py pty|pipe GAME INPUT OUTPUT.c [--shell-clear]
 """
 
 import os
@@ -17,6 +19,9 @@ import subprocess
 import sys
 import tempfile
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tools"))
+from texts import CLEAR  # noqa: E402  the game's clearing sequence
 
 CALL = re.compile(r'^(read|write)\((\d+), "((?:\\x[0-9a-f]{2})*)"(?:\.\.\.)?, (\d+)\)\s+=\s+(\d+)')
 
@@ -58,9 +63,10 @@ def c_string(data):
     return '"' + "".join(f"\\x{byte:02x}" for byte in data) + '"'
 
 
-def source(calls):
+def source(calls, shell_clear):
     lines = [
         "/* Made by bench/replay.py from a trace of the game: its writes and reads, nothing else. */",
+        "#include <stdlib.h>",
         "#include <unistd.h>",
         "",
         "int main(void)",
@@ -68,7 +74,9 @@ def source(calls):
         "    static char buffer[65536];",
     ]
     for call, data, size in calls:
-        if call == "write":
+        if call == "write" and shell_clear and data == CLEAR.encode("ascii"):
+            lines.append('    if (system("clear") != 0) return 1;')
+        elif call == "write":
             lines.append(f"    if (write(1, {c_string(data)}, {len(data)}) != {len(data)}) return 1;")
         else:
             lines.append(f"    if (read(0, buffer, {min(size, 65536)}) < 0) return 1;")
@@ -79,7 +87,7 @@ def source(calls):
 def main():
     mode, game, input_path, output = sys.argv[1:5]
     calls = trace(mode == "pty", game, input_path)
-    Path(output).write_text(source(calls), encoding="ascii")
+    Path(output).write_text(source(calls, sys.argv[5:] == ["--shell-clear"]), encoding="ascii")
     writes = sum(1 for call in calls if call[0] == "write")
     print(f"replay: {writes} writes and {len(calls) - writes} reads")
 

@@ -20,7 +20,7 @@ constexpr const char* rowPrefix = "\t  ";
 constexpr const char* separator = "  |  ";
 constexpr const char* divider = "\t-----|-----|-----";
 
-#if !defined(_WIN32) && !defined(TICTACTOE_SHELL_CLEAR)
+#ifndef _WIN32
 // TERM unset, empty or "dumb" names a terminal without cursor control, such as an editor's
 // shell buffer; every other terminal in use takes the VT sequences.
 bool terminalClears()
@@ -36,9 +36,6 @@ void clearWindow()
 #if defined(_WIN32)
     // The console's own command; its result does not matter, the screen is drawn either way.
     static_cast<void>(std::system("cls")); // NOLINT(cert-env33-c): running "cls" is the point
-#elif defined(TICTACTOE_SHELL_CLEAR)
-    // Only to measure what a command run through the shell costs against the sequences below.
-    static_cast<void>(std::system("clear")); // NOLINT(cert-env33-c)
 #else
     // A terminal is emptied with VT sequences, scroll-back included, as "cls" empties the whole
     // console buffer. A pipe, a file, or a terminal that says it cannot clear gets nothing, so

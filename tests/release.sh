@@ -83,9 +83,9 @@ started=$(date +%s)
 (umask 022 && cd "$one" && scripts/release) || fail "the first release failed"
 # Two minutes apart at least, so that a time of day that slipped into an archive shows.
 sleep $((started + 120 - $(date +%s))) 2>/dev/null
-# A developer's earlier configure that would change the program (the shell clearing the
-# window) does not reach the release, which configures every preset afresh.
-(cd "$two" && cmake --preset release -D TICTACTOE_SHELL_CLEAR=ON >/dev/null) || exit 1
+# A developer's earlier configure that would change the program (a flag of their own) does not
+# reach the release, which configures every preset afresh.
+(cd "$two" && cmake --preset release -D CMAKE_CXX_FLAGS=-DTICTACTOE_PLANTED >/dev/null) || exit 1
 (umask 077 && cd "$two" && scripts/release --sign "$key" --base-url "$url" --authenticode "$ca/code.p12" \
   >"$work/signed.log" 2>&1) || fail "the second release failed:"$'\n'"$(tail -n 20 "$work/signed.log")"
 version=$(sed -n 's/^version=//p' "$one/build/release/package.env")
