@@ -26,6 +26,10 @@ elseif(WASI)
   configure_file(doc/wasi-readme.txt.in README-wasi.txt @ONLY)
   set(TICTACTOE_SYSTEM web)
   set(TICTACTOE_DEBIAN_ARCH "")
+  # The C++ runtime that the compiler links into the module, whose Debian package the notices
+  # name, whichever LLVM the compiler is.
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} --target=${CMAKE_CXX_COMPILER_TARGET} -print-file-name=libc++.a
+                  OUTPUT_VARIABLE TICTACTOE_CXX_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
 else()
   # The manual page is dated by the release it belongs to: the top entry of NEWS.md.
   file(STRINGS NEWS.md releases REGEX "^## ")
