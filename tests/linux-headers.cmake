@@ -91,7 +91,7 @@ if(FEATURE)
   endforeach()
   execute_process(COMMAND ${READELF} --notes ${EXE} OUTPUT_VARIABLE notes)
   if(notes MATCHES "${FEATURE}")
-    string(APPEND failures "the program is marked for control-flow protection (${FEATURE}), which CONTRIBUTING.md says it is not\n")
+    string(APPEND failures "the program is marked for control-flow protection (${FEATURE}), which doc/platforms.md says it is not\n")
   endif()
 endif()
 
