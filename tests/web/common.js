@@ -25,15 +25,25 @@ function cases(dir) {
 }
 
 // Runs in the page before its scripts: every module instantiated is a game, whose writes to
-// standard output are kept in window.games.
+// standard output are kept in window.games, with whether it waits for input that has not been
+// typed (waiting), so that a test can tell a game that has answered from one still at work.
 function recordGames() {
   const instantiate = WebAssembly.instantiate;
   window.games = [];
   WebAssembly.instantiate = async function (source, imports) {
-    const game = { output: "" };
+    const game = { output: "", waiting: false };
     window.games.push(game);
     let memory = null;
+    let exports = null;
     const wasi = imports.wasi_snapshot_preview1;
+    const read = wasi.fd_read;
+    wasi.fd_read = (...args) => {
+      game.waiting = false;
+      const result = read(...args);
+      // Asyncify's state 1: the read found nothing typed, and the module unwinds until there is.
+      game.waiting = exports.asyncify_get_state() === 1;
+      return result;
+    };
     const write = wasi.fd_write;
     wasi.fd_write = (fd, iovs, count, written) => {
       if (window.failWrites) {
@@ -47,7 +57,8 @@ function recordGames() {
       return write(fd, iovs, count, written);
     };
     const result = await instantiate.call(this, source, imports);
-    memory = (result.instance ?? result).exports.memory;
+    ({ exports } = result.instance ?? result);
+    ({ memory } = exports);
     return result;
   };
 }

@@ -87,9 +87,21 @@ async function withPage(options, body) {
 }
 
 const gameOutput = (page, index = 0) => page.evaluate((i) => window.games[i].output, index);
-// Waits for the game's output to end with text, within the bound.
-const waitsFor = (page, text, index = 0) =>
-  page.waitForFunction((t, i) => window.games[i].output.endsWith(t), { timeout: BOUND }, text, index);
+// Waits for game index (once it has started) to write text, the times-th time where times is
+// given, as the last thing it wrote. Where the game waits for input having written anything
+// else, it fails at once, showing the end of the output.
+async function waitsFor(page, text, index = 0, times = 0) {
+  const written = (output) => output.endsWith(text) && (times === 0 || output.split(text).length - 1 === times);
+  await page.waitForFunction(
+    (t, i, n) => {
+      const game = window.games[i];
+      return game !== undefined && (game.waiting || (game.output.endsWith(t) && (n === 0 || game.output.split(t).length - 1 === n)));
+    },
+    { timeout: BOUND }, text, index, times);
+  const output = await gameOutput(page, index);
+  assert.ok(written(output), `game ${index} waits for input after ${JSON.stringify(output.slice(-120))}, not after ` +
+    `${JSON.stringify(text)}${times ? ` written ${times} times` : ""}`);
+}
 const statusText = (page) => page.$eval("#status", (status) => status.textContent);
 const AT_FAREWELL = "The game is over. Press Enter or New game to play another.";
 const ended = (page) => page.waitForSelector("#new-game:not([hidden])", { timeout: BOUND });
@@ -207,7 +219,7 @@ test("what is typed ahead and not yet read shows after the game's prompt, and Ba
   withPage({}, async (page) => {
     const prompt = text("prompt", "X").trim();
     await paste(page, "5\n3\n1");
-    await page.waitForFunction((p) => window.games[0].output.split(p).length === 3, { timeout: BOUND }, text("prompt", "X"));
+    await waitsFor(page, text("prompt", "X"), 0, 2);
     assert.ok(await showsRow(page, (row) => row === ` ${prompt} 1`), "the 1 typed ahead is not shown after the prompt");
     await page.keyboard.press("Backspace");
     await type(page, "2");
@@ -221,7 +233,7 @@ test("what is typed ahead and not yet read shows after the game's prompt, and Ba
 test("Ctrl-C ends the game as an interrupt does, with no farewell", chromiumOnly, () =>
   withPage({}, async (page) => {
     await type(page, "12\n");
-    await page.waitForFunction((range) => window.games[0].output.endsWith(range), { timeout: BOUND }, text("range"));
+    await waitsFor(page, text("range"));
     await control(page, "KeyC");
     await ended(page);
     const output = await gameOutput(page);
@@ -266,12 +278,14 @@ test("while the page loads, it says so, keeps every key typed or tapped for the 
   await page.waitForSelector("#keypad button", { timeout: BOUND });
   assert.equal(await statusText(page), "The game is loading.");
   assert.equal(await page.$eval("#keypad", (keypad) => keypad.getAttribute("aria-busy")), "true");
+  await page.keyboard.type("4");
+  await page.click('#keypad button[data-key="Backspace"]');
   await page.click('#keypad button[data-key="5"]');
   await page.click('#keypad button[data-key="Enter"]');
   await page.keyboard.type("0");
   await page.keyboard.press("Enter");
-  await page.waitForFunction((farewell) => window.games.length === 1 && window.games[0].output.endsWith(farewell),
-    { timeout: BOUND }, text("farewell"));
+  await waitsFor(page, text("farewell"));
+  assert.equal(await page.evaluate(() => window.games.length), 1);
   assert.equal(await gameOutput(page), transcript("white-space-skipped").slice(0, (await gameOutput(page)).length));
   assert.equal(await page.$eval("#keypad", (keypad) => keypad.hasAttribute("aria-busy")), false);
   const shifts = await page.evaluate(() => window.shifts);
@@ -374,8 +388,8 @@ test("keys typed and tapped before the game's module has come show at once, and 
   assert.ok(shown[0].endsWith(" 5") && shown[1] === "3" && shown[2] === "1", `not the keys as made: ${JSON.stringify(shown)}`);
   release();
   // The third turn's prompt, for X again.
-  await page.waitForFunction((p) => window.games.length === 1 && window.games[0].output.split(p).length === 3,
-    { timeout: BOUND }, text("prompt", "X"));
+  await waitsFor(page, text("prompt", "X"), 0, 2);
+  assert.equal(await page.evaluate(() => window.games.length), 1);
   const output = await gameOutput(page);
   assert.ok(output.endsWith(text("prompt", "X")), "X is not to move");
   assert.ok(!output.includes(text("range")) && !output.includes(text("taken")), "a key did not reach the game as made");
