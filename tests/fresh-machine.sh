@@ -5,8 +5,8 @@
 # builds a game that plays; scripts/setup installs the rest; the page's npm packages are put in
 # an npm cache beforehand, outside the root; then, with no network at all, every preset
 # configures and builds, the page from that cache, and the game installs under ~/.local as the
-# README says. Run as root, before each release (doc/releasing.md): it takes about 5 GB of
-# packages and a quarter of an hour.
+# README says. Run as root, before each release (doc/releasing.md): it installs in the root all
+# that scripts/setup names, and prints what apt says that takes.
 #   tests/fresh-machine.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
