@@ -2,6 +2,7 @@
 #include "board.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 std::array<char, cellCount> b{};

@@ -373,7 +373,7 @@ for deb in *.deb; do
   # The C library's source and GCC's, native or cross (riscv64's cross packages are Debian's -ports).
   built_using=$(dpkg-deb --field "$deb" Built-Using)
   grep -qE '(^|, )(glibc|cross-toolchain-base(-ports)?) \(= [^)]+\)' <<<"$built_using" &&
-    grep -qE '(^|, )gcc-12(-cross(-ports)?)? \(= [^)]+\)' <<<"$built_using" ||
+    grep -qE '(^|, )gcc-[0-9]+(-cross(-ports)?)? \(= [^)]+\)' <<<"$built_using" ||
     fail "$deb: Built-Using is $built_using"
 done
 for rpm in *.rpm; do

@@ -50,7 +50,8 @@ TEST_P(screens_test, draws_exactly_the_composed_screen)
 {
     load(GetParam().cells);
     EXPECT_EQ(draw(GetParam()), GetParam().screen)
-        << "The expected screen is composed by tests/e2e/compose.py from the game's texts in tools/texts.py;\n"
+        << "The expected screen is composed by tests/e2e/compose.py from the game's texts in "
+           "tools/texts.py;\n"
            "after changing a text, run tests/e2e/compose.py to write tests/screens.inc anew.";
 }
 
