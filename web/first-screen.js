@@ -11,7 +11,7 @@ const path = require("node:path");
 const vm = require("node:vm");
 
 const [wasm, texts, page, written] = process.argv.slice(2);
-const context = vm.createContext({ TextEncoder, TextDecoder, console, WebAssembly });
+const context = vm.createContext({ TextEncoder, TextDecoder, console, crypto, WebAssembly });
 for (const script of [texts, path.join(__dirname, "wasi.js")]) {
   vm.runInContext(fs.readFileSync(script, "utf8"), context, { filename: script });
 }

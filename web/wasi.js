@@ -121,10 +121,26 @@ const WasiHost = (() => {
         });
         return SUCCESS;
       },
+      // Random bytes, which newer C libraries ask for (getentropy, arc4random); crypto gives at
+      // most 64 KiB at a time.
+      random_get(at, length) {
+        for (let done = 0; done < length; done += PAGE) {
+          crypto.getRandomValues(bytes(at + done, Math.min(PAGE, length - done)));
+        }
+        return SUCCESS;
+      },
       proc_exit(status) {
         throw new Exit(status);
       },
     };
+    // An import that this host lacks would fail the run at its first call, or not at all: it
+    // fails here, by name, when the module is made (the page's build runs it first).
+    const lacking = WebAssembly.Module.imports(module).filter(
+      (entry) => entry.module !== "wasi_snapshot_preview1" || !(entry.name in imports),
+    );
+    if (lacking.length > 0) {
+      throw new Error(`the module imports ${lacking.map((entry) => `${entry.module}.${entry.name}`).join(", ")}, which this host does not provide`);
+    }
 
     instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: imports });
     // A page of its own for the unwound stack, grown before the module's allocator starts.

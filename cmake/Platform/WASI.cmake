@@ -1,3 +1,3 @@
-# WASI, the WebAssembly System Interface: a system CMake does not know yet.
+# WASI, the WebAssembly System Interface, whose programs are named .wasm.
 set(WASI 1)
 set(CMAKE_EXECUTABLE_SUFFIX .wasm)

@@ -1,7 +1,10 @@
 # Builds the game as a WebAssembly command module for WASI preview 1, with Debian's Clang and
 # its WASI C library and libc++; tests run under Node's WASI (scripts/wasi-run).
 set(CMAKE_SYSTEM_NAME WASI)
-list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/..) # Platform/WASI.cmake
+# Platform/WASI.cmake: CMake before 3.27 takes it as the system's file; later ones have a WASI
+# file of their own, which names no suffix, and take ours after it as the rules' override.
+list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/..)
+set(CMAKE_USER_MAKE_RULES_OVERRIDE ${CMAKE_CURRENT_LIST_DIR}/../Platform/WASI.cmake)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
 
 set(CMAKE_C_COMPILER clang)

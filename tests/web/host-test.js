@@ -11,7 +11,7 @@ const path = require("node:path");
 const vm = require("node:vm");
 
 // The page's classic scripts, each in the one context, as a page's scripts share its globals.
-const page = vm.createContext({ TextEncoder, TextDecoder, WebAssembly, console });
+const page = vm.createContext({ TextEncoder, TextDecoder, WebAssembly, console, crypto });
 for (const script of ["line.js", "wasi.js"]) {
   vm.runInContext(fs.readFileSync(path.join(__dirname, "..", "..", "web", script), "utf8"), page);
 }
@@ -32,17 +32,17 @@ test("a line longer than a read reaches the reads whole, in order, however small
   }
 });
 
-test("the file-status answer is written where the game asks for it, and nowhere else", async () => {
+test("the file-status answer and random bytes are written where the game asks for them, and nowhere else", async () => {
   // The game runs until its first read, when the host's imports and its memory are kept here.
   let imports;
   let memory;
   const instantiate = page.WebAssembly.instantiate;
-  page.WebAssembly = { ...WebAssembly, instantiate: async (source, given) => {
+  page.WebAssembly = Object.create(WebAssembly, { instantiate: { value: async (source, given) => {
     imports = given.wasi_snapshot_preview1;
     const result = await instantiate(source, given);
     memory = result.exports.memory;
     return result;
-  } };
+  } } });
   const input = new LineInput({ echo: () => {} });
   const run = WasiHost.run(game, { input, output: () => {} });
   for (let i = 0; i < 100 && !input.waiter; i++) {
@@ -63,6 +63,19 @@ test("the file-status answer is written where the game asks for it, and nowhere 
     assert.deepEqual([...bytes.subarray(0, 8), ...bytes.subarray(8 + 24)], Array(16).fill(0xa5), "bytes around the answer changed");
   }
   assert.equal(imports.fd_fdstat_get(3, at), 8, "a stream the game does not have");
+  bytes.fill(0xa5);
+  assert.equal(imports.random_get(at, 24), 0);
+  assert.notDeepEqual([...bytes.subarray(8, 8 + 24)], Array(24).fill(0xa5), "no random bytes");
+  assert.deepEqual([...bytes.subarray(0, 8), ...bytes.subarray(8 + 24)], Array(16).fill(0xa5), "bytes around the random ones changed");
   input.type("0\r\x04");
   assert.equal(await run, 0);
+});
+
+test("a module that imports a call the host lacks fails before it runs, naming the call", async () => {
+  const name = (text) => [text.length, ...Buffer.from(text)];
+  const entry = [1, ...name("wasi_snapshot_preview1"), ...name("sock_accept"), 0, 0];
+  const lacking = new WebAssembly.Module(Uint8Array.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 4, 1, 0x60, 0, 0,
+    2, entry.length, ...entry]));
+  await assert.rejects(WasiHost.run(lacking, { input: new LineInput({ echo: () => {} }), output: () => {} }),
+    /imports wasi_snapshot_preview1\.sock_accept, which this host does not provide/);
 });
