@@ -5,10 +5,11 @@
 # -D READELF=path  -D EXE=path  -D MACHINE=name, as readelf names it (AArch64, RISC-V, ...)
 # -D LINKING=static-pie|static|pie
 # -D FEATURE=text  optional, the control-flow protection the game's objects are compiled with,
-#                  as readelf -n shows it ("x86 feature: IBT, SHSTK"), and -D OBJECTS=list them.
-#                  The program itself is not marked: Debian's C library and start-up files are
-#                  not compiled with the protection, and the linker marks a program only where
-#                  all of its parts are.
+#                  as readelf -n shows it ("x86 feature: IBT, SHSTK"), and -D OBJECTS=list them;
+#                  -D LIBC_START=path the C library's start-up file that the link took. The
+#                  linker marks a program only where all of its parts are: it is marked where
+#                  the C library is (Debian 13's for aarch64), and not where it is not (Debian
+#                  12's, and the x86-64 ones).
 #   static-pie  no program interpreter, no shared libraries, at a random address
 #   static      the same at a fixed address, where the C library cannot relocate itself
 #   pie         linked dynamically, at a random address
@@ -89,9 +90,14 @@ if(FEATURE)
       string(APPEND failures "${object} is not compiled with control-flow protection (${FEATURE})\n")
     endif()
   endforeach()
+  execute_process(COMMAND ${READELF} --notes ${LIBC_START} OUTPUT_VARIABLE notes)
+  string(REGEX MATCH "${FEATURE}" libc_marked "${notes}")
   execute_process(COMMAND ${READELF} --notes ${EXE} OUTPUT_VARIABLE notes)
-  if(notes MATCHES "${FEATURE}")
-    string(APPEND failures "the program is marked for control-flow protection (${FEATURE}), which doc/platforms.md says it is not\n")
+  string(REGEX MATCH "${FEATURE}" marked "${notes}")
+  if(marked AND NOT libc_marked)
+    string(APPEND failures "the program is marked for control-flow protection (${FEATURE}), which ${LIBC_START} is not\n")
+  elseif(libc_marked AND NOT marked)
+    string(APPEND failures "the program is not marked for control-flow protection (${FEATURE}), which all of its parts should be, ${LIBC_START} too\n")
   endif()
 endif()
 
