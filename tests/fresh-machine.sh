@@ -83,8 +83,9 @@ chroot "$root" chown -R "$user:$user" "/home/$user/tictactoe"
 
 # in_root [--offline] COMMAND: runs the shell command in the clone, as the user, as a login
 # with a bare environment would, in mount and process namespaces whose root is the Debian root,
-# so that whatever the command leaves running (an agent, a wine server) ends with it; --offline
-# cuts the network and points npm at the cache filled beforehand.
+# so that whatever the command leaves running (an agent, a wine server) ends with it; the shell
+# that starts it stays, as the namespace's first process, to reap the processes orphaned there,
+# as init does. --offline cuts the network and points npm at the cache filled beforehand.
 in_root() {
   local offline=()
   if [ "$1" = --offline ]; then
@@ -100,7 +101,7 @@ in_root() {
     umount --lazy /.host
     mount -t proc proc /proc
     shift
-    exec "$@"' _ "$root" /usr/sbin/runuser -u "$user" -- /usr/bin/env -i HOME="/home/$user" USER="$user" LANG=C.UTF-8 \
+    "$@"' _ "$root" /usr/sbin/runuser -u "$user" -- /usr/bin/env -i HOME="/home/$user" USER="$user" LANG=C.UTF-8 \
     TERM=dumb PATH=/usr/local/bin:/usr/bin:/bin:/usr/games ${offline:+npm_config_offline=true} \
     npm_config_cache=/var/cache/tictactoe-npm bash -c "set -euo pipefail; cd ~/tictactoe; $1"
 }
