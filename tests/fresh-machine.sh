@@ -101,7 +101,9 @@ in_root() {
     umount --lazy /.host
     mount -t proc proc /proc
     shift
-    "$@"' _ "$root" /usr/sbin/runuser -u "$user" -- /usr/bin/env -i HOME="/home/$user" USER="$user" LANG=C.UTF-8 \
+    status=0
+    "$@" || status=$?
+    exit "$status"' _ "$root" /usr/sbin/runuser -u "$user" -- /usr/bin/env -i HOME="/home/$user" USER="$user" LANG=C.UTF-8 \
     TERM=dumb PATH=/usr/local/bin:/usr/bin:/bin:/usr/games ${offline:+npm_config_offline=true} \
     npm_config_cache=/var/cache/tictactoe-npm bash -c "set -euo pipefail; cd ~/tictactoe; $1"
 }
