@@ -105,7 +105,7 @@ in_root() {
     "$@" || status=$?
     exit "$status"' _ "$root" /usr/sbin/runuser -u "$user" -- /usr/bin/env -i HOME="/home/$user" USER="$user" LANG=C.UTF-8 \
     TERM=dumb PATH=/usr/local/bin:/usr/bin:/bin:/usr/games ${offline:+npm_config_offline=true} \
-    npm_config_cache=/var/cache/tictactoe-npm bash -c "set -euo pipefail; cd ~/tictactoe; $1"
+    ${offline:+npm_config_cache=/var/cache/tictactoe-npm} bash -c "set -euo pipefail; cd ~/tictactoe; $1"
 }
 case=tests/e2e/cases/win-on-top-row
 # The README's one-line commands, in the order it gives them: the first plays, the second tests.
@@ -141,6 +141,7 @@ cp web/package.json web/package-lock.json "$work/npm/"
 (cd "$work/npm" && NODE_PATH=$root/usr/share/nodejs:$root/usr/lib/nodejs node "$root/usr/share/nodejs/npm/bin/npm-cli.js" \
   ci --omit=dev --ignore-scripts --no-audit --no-fund --loglevel=error --cache "$work/npm-cache") >"$work/npm.log" 2>&1 ||
   fail "filling the npm cache: $(tail -n 20 "$work/npm.log")"
+chown -R "$(chroot "$root" id -u "$user"):$(chroot "$root" id -g "$user")" "$work/npm-cache"
 
 stage "offline: an npm cache that lacks a package fails at once, naming it"
 in_root --offline 'npm=$(mktemp -d) && cp web/package.json web/package-lock.json "$npm" && cd "$npm" &&

@@ -9,6 +9,7 @@
 const fs = require("node:fs");
 const path = require("node:path");
 const vm = require("node:vm");
+const { webcrypto: crypto } = require("node:crypto"); // a global only from Node 19 on
 
 const [wasm, texts, page, written] = process.argv.slice(2);
 const context = vm.createContext({ TextEncoder, TextDecoder, console, crypto, WebAssembly });

@@ -9,6 +9,7 @@ const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const path = require("node:path");
 const vm = require("node:vm");
+const { webcrypto: crypto } = require("node:crypto"); // a global only from Node 19 on
 
 // The page's classic scripts, each in the one context, as a page's scripts share its globals.
 const page = vm.createContext({ TextEncoder, TextDecoder, WebAssembly, console, crypto });
