@@ -395,12 +395,14 @@ expected_output=$case.out
 for machine in x86_64:amd64:x86_64:x86-64:native aarch64:arm64:aarch64:aarch64:qemu-aarch64-static \
   armhf:armhf:armv7hl:"ARM, EABI5":qemu-arm-static riscv64:riscv64:riscv64:RISC-V:qemu-riscv64-static; do
   IFS=: read -r name arch rpm_arch description launcher <<<"$machine"
+  # Debian 12's rpm installs on Debian only when forced; Debian 13's has no such option.
+  force_debian=$(rpm --force-debian --version >/dev/null 2>&1 && echo --force-debian) || true
   [ "$launcher" = native ] && launcher=
   mkdir -p "$work/$name/deb"
   tar -xzf "tictactoe-$version-linux-$name.tar.gz" -C "$work/$name"
   dpkg-deb -x "tictactoe_${version}_$arch.deb" "$work/$name/deb"
   rpm --root "$work/$name/rpm" --initdb &&
-    rpm --force-debian --root "$work/$name/rpm" -i --ignorearch "tictactoe-$version-1.$rpm_arch.rpm" ||
+    rpm $force_debian --root "$work/$name/rpm" -i --ignorearch "tictactoe-$version-1.$rpm_arch.rpm" ||
     fail "tictactoe-$version-1.$rpm_arch.rpm does not install in an empty root"
   for program in "$work/$name/tictactoe-$version-linux-$name/tictactoe" "$work/$name/deb/usr/games/tictactoe" \
     "$work/$name/rpm/usr/bin/tictactoe"; do
