@@ -392,11 +392,11 @@ echo "ok: dist/ is 0755 and its files 0644"
 
 # Each Linux program, from its .tar.gz, its .deb and its .rpm: of its machine, static, playing.
 expected_output=$case.out
+# Debian 12's rpm installs on Debian only when forced; Debian 13's has no such option.
+force_debian=$(rpm --force-debian --version >/dev/null 2>&1 && echo --force-debian) || true
 for machine in x86_64:amd64:x86_64:x86-64:native aarch64:arm64:aarch64:aarch64:qemu-aarch64-static \
   armhf:armhf:armv7hl:"ARM, EABI5":qemu-arm-static riscv64:riscv64:riscv64:RISC-V:qemu-riscv64-static; do
   IFS=: read -r name arch rpm_arch description launcher <<<"$machine"
-  # Debian 12's rpm installs on Debian only when forced; Debian 13's has no such option.
-  force_debian=$(rpm --force-debian --version >/dev/null 2>&1 && echo --force-debian) || true
   [ "$launcher" = native ] && launcher=
   mkdir -p "$work/$name/deb"
   tar -xzf "tictactoe-$version-linux-$name.tar.gz" -C "$work/$name"
