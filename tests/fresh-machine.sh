@@ -68,9 +68,10 @@ if [ -d /usr/local/share/ca-certificates ]; then
   mkdir -p "$root/usr/local/share/ca-certificates"
   cp -R /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
 fi
+# The root keeps the device files that mmdebstrap made in its /dev: what runs there as root (a
+# package's set-up) never reaches this machine's.
 mount_in_root /proc -t proc proc
 mount_in_root /sys -t sysfs sysfs
-mount_in_root /dev --bind /dev
 mount_in_root /dev/pts --bind /dev/pts
 mount_in_root /dev/shm -t tmpfs tmpfs
 mkdir -p "$work/npm-cache"
@@ -132,6 +133,7 @@ chroot "$root" dpkg-query -W -f='${Status}\n' wine32:i386 2>/dev/null | grep -q 
 stage "the README's test command, $tests, as $user"
 in_root "$tests" </dev/null >"$work/test.log" 2>&1 || fail "$tests: $(tail -n 40 "$work/test.log")"
 grep -E "^install-packages: |tests passed|^ok: |^scripts/test: passed" "$work/test.log" | sed 's/^/fresh-machine:   /'
+[ -c "$root/dev/null" ] || fail "$tests left /dev/null as $(stat -c %F "$root/dev/null")"
 
 # The root's own npm, as a cache that one npm filled may not answer another, run outside the
 # root by this machine's node, with this machine's network and npm settings.
