@@ -186,14 +186,22 @@ run(rpm --root "${WORK}/rpmroot" -qp --queryformat "%{PLATFORM}|%{OPTFLAGS}" "${
 if(out MATCHES "debian|^[^|]*\\|-O2 -g$")
   message(FATAL_ERROR "${rpm}'s header describes another build: ${out}")
 endif()
-# Debian 12's rpm installs on Debian only when forced; Debian 13's has no such option.
+# Debian 12's rpm installs on Debian only when forced; Debian 13's has no such option. rpm
+# installs into a root by changing root into it, which only root may: an ordinary user is root
+# for it in a user namespace of its own.
 execute_process(COMMAND rpm --force-debian --version RESULT_VARIABLE unforced OUTPUT_QUIET ERROR_QUIET)
 if(unforced)
   set(force "")
 else()
   set(force --force-debian)
 endif()
-run(rpm ${force} --root "${WORK}/rpmroot" -i --ignorearch "${rpm}")
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(uid STREQUAL "0")
+  set(as_root "")
+else()
+  set(as_root unshare --user --map-root-user)
+endif()
+run(${as_root} rpm ${force} --root "${WORK}/rpmroot" -i --ignorearch "${rpm}")
 foreach(packaged usr/share/man/man6/tictactoe.6.gz usr/share/licenses/tictactoe/LICENSE
                   usr/share/licenses/tictactoe/COPYRIGHT usr/share/doc/tictactoe/NEWS.md)
   expect_file("${WORK}/rpmroot/${packaged}")
@@ -202,7 +210,7 @@ run(${CMAKE_COMMAND} -E compare_files "${WORK}/rpmroot/usr/bin/tictactoe" "${ins
 expect_notices("${WORK}/rpmroot/usr/share/licenses/tictactoe/COPYRIGHT")
 play("${WORK}/rpmroot/usr/bin/tictactoe")
 # Removed, it leaves nothing of its own behind, its folders included.
-run(rpm ${force} --root "${WORK}/rpmroot" -e tictactoe)
+run(${as_root} rpm ${force} --root "${WORK}/rpmroot" -e tictactoe)
 file(GLOB_RECURSE left LIST_DIRECTORIES true RELATIVE "${WORK}/rpmroot" "${WORK}/rpmroot/usr/*")
 list(FILTER left INCLUDE REGEX "tictactoe")
 if(left)
