@@ -1,23 +1,26 @@
 #!/usr/bin/env bash
 # The release, made twice as a packager would check it: from two clones at different paths (one
 # with a space in it), two minutes apart, under umask 022 and under umask 077, the second signed
-# by a throwaway OpenPGP key and Authenticode certificate after a configure that planted a flag
-# which would change the program, and compared byte for byte but for the signatures. The
-# signatures are checked in a clean keyring, step by step as the README says (and a changed byte
-# must fail those steps), and by each system's own tools: osslsigncode for the Windows programs,
-# rpm -K for the RPMs, and apt-get and dnf, run as the README's own lines run them, installing the
-# game from the signed repositories, served on 127.0.0.1 only, into throwaway roots. Then the
-# next release, made as doc/releasing.md says, with the key's expiry extended first and the
-# previous release's dist/: its repositories offer both versions, and the README's lines bring
-# it as an upgrade, with the extended key; a release of it that fails leaves its dist/ as it was.
-# Then the files of the first: exactly the names expected, their checksums and modes, lintian on
-# each .deb and rpmlint on each .rpm, each program of its machine playing a whole game (under
-# qemu-user, wine and Node's WASI), the page in Chromium, and the source tarball building and
-# playing with the README's first command. Last, the refusals: a version without its NEWS entry,
-# a key that cannot sign or whose public part cannot be exported, a certificate that does not
-# open, has expired or is not for code, a previous release that is none, is not older or has
-# another key, a text that names another version, an unknown option or stray argument, and a
-# checkout with changes or untracked sources.
+# by a throwaway OpenPGP key, protected by a passphrase that it takes from a file, and an
+# Authenticode certificate, after a configure that planted a flag which would change the
+# program, and compared byte for byte but for the signatures. The signatures are checked in a
+# clean keyring, as a script of the README's steps, which a changed byte, a forged package with
+# its checksum computed anew, a changed SHA256SUMS and a changed signature must each fail; and
+# by each system's own tools: osslsigncode for the Windows programs, rpm -K for the RPMs, and
+# apt-get and dnf, run as the README's own lines run them, installing the game from the signed
+# repositories, served on 127.0.0.1 only, into throwaway roots, and failing aloud where those
+# are tampered with. Then the next release, made as doc/releasing.md says with the previous
+# release's dist/: its repositories offer both versions, and the README's lines bring it as an
+# upgrade; a release of it that fails leaves its dist/ as it was. Then a third, which the roots
+# that installed the first take three years on (faketime). Then the files of the first: exactly
+# the names expected, their checksums and modes, lintian on each .deb and rpmlint on each .rpm,
+# each program of its machine playing a whole game (under qemu-user, wine and Node's WASI), the
+# page in Chromium, and the source tarball building and playing with the README's first
+# command. Last, the refusals: a version without its NEWS entry, a key that cannot sign, whose
+# public part cannot be exported, that expires, or that is protected when no file gives its
+# passphrase, a certificate that does not open, has expired or is not for code, a previous
+# release that is none, is not older or has another key, a text that names another version, an
+# unknown option or stray argument, and a checkout with changes or untracked sources.
 #   tests/release.sh
 set -uo pipefail
 
@@ -25,17 +28,25 @@ repo=$(realpath "$(dirname "$0")/..")
 . "$repo/tests/util.sh"
 case=$repo/tests/e2e/cases/win-on-top-row
 
-# A throwaway key, to sign the second release with, as doc/releasing.md makes one but expiring
-# within 30 days, which the release warns of; it is extended before the next release.
+# A throwaway key, to sign the releases with, made as doc/releasing.md makes one: protected by a
+# passphrase, which the releases take from a file, as no terminal is there to ask, and with no
+# expiry.
 export GNUPGHOME=$work/gnupg
 mkdir -m 0700 "$GNUPGHOME"
 key=release-check@example.org
-gpg --batch --pinentry-mode loopback --passphrase '' --quick-generate-key "tictactoe release check <$key>" ed25519 \
-  sign 20d 2>/dev/null || exit 1
-# Another key, which signed no release.
+export TICTACTOE_SIGNING_PASSPHRASE_FILE=$work/passphrase
+printf '%s\n' "release check's $$ passphrase" >"$TICTACTOE_SIGNING_PASSPHRASE_FILE"
+gpg --batch --pinentry-mode loopback --passphrase-file "$TICTACTOE_SIGNING_PASSPHRASE_FILE" \
+  --quick-generate-key "tictactoe release check <$key>" ed25519 sign never 2>/dev/null || exit 1
+# Another key, which signed no release, and one that expires, which the release refuses.
 other=other@example.org
-gpg --batch --pinentry-mode loopback --passphrase '' --quick-generate-key "another key <$other>" ed25519 sign 1y \
+gpg --batch --pinentry-mode loopback --passphrase '' --quick-generate-key "another key <$other>" ed25519 sign never \
   2>/dev/null || exit 1
+expiring=expiring@example.org
+gpg --batch --pinentry-mode loopback --passphrase '' --quick-generate-key "an expiring key <$expiring>" ed25519 sign 2y \
+  2>/dev/null || exit 1
+# Nothing of the key is left unlocked in gpg's agent: the release unlocks it itself.
+gpgconf --kill gpg-agent
 server=
 trap 'gpgconf --kill gpg-agent; [ -z "$server" ] || kill "$server"; rm -rf "$work"' EXIT
 
@@ -131,8 +142,6 @@ for file in $signatures; do
 done
 fingerprint=$(sed -n 's/^release: signed with the key whose fingerprint is \([0-9A-F]*\);.*/\1/p' "$work/signed.log")
 [ ${#fingerprint} -eq 40 ] || fail "the signed release printed no fingerprint:"$'\n'"$(cat "$work/signed.log")"
-grep -q "^release: warning: the signing key expires on $(date -u -d "+20 days" +%F)" "$work/signed.log" ||
-  fail "the release signed with a key expiring in 20 days did not warn:"$'\n'"$(cat "$work/signed.log")"
 # readme_block TEXT: the README's shell block that holds TEXT, as its lines stand.
 readme_block() {
   awk -v text="$1" '/^```sh$/ { inside = 1; block = ""; next }
@@ -141,8 +150,10 @@ readme_block() {
 }
 steps=$(readme_block "gpg --verify")
 grep -q "tictactoe-signing-key.asc" <<<"$steps" || fail "the README gives no steps to check the signatures"
-# verify FOLDER: the README's steps in FOLDER, in a keyring that has never seen the key; each
-# step that fails fails them.
+# The release's version where the README says to put it.
+steps=${steps//VERSION/$version}
+# verify FOLDER: the README's steps in FOLDER, in a keyring that has never seen the key, run as
+# a script that stops at the first command that fails.
 verify() {
   (export GNUPGHOME=$work/clean-keyring && rm -rf "$GNUPGHOME" && mkdir -m 0700 "$GNUPGHOME" && cd "$1" &&
     bash -euo pipefail -c "$steps") >"$work/verify" 2>&1
@@ -150,12 +161,26 @@ verify() {
 verify "$two/dist" || fail "the README's steps do not verify the release:"$'\n'"$(cat "$work/verify")"
 tr -d ' ' <"$work/verify" | grep -q "$fingerprint" || fail "the README's steps do not show the fingerprint $fingerprint"
 [ "$(grep -c 'Good signature' "$work/verify")" -eq 2 ] || fail "not two good signatures:"$'\n'"$(cat "$work/verify")"
-# A changed byte in any file that SHA256SUMS covers fails them.
-cp -R "$two/dist" "$work/planted"
-printf 'X' | dd of="$work/planted/tictactoe-$version-linux-x86_64.tar.gz" bs=1 seek=100 conv=notrunc 2>/dev/null
-verify "$work/planted" && fail "the README's steps pass on a release with a changed byte:"$'\n'"$(cat "$work/verify")"
-grep -q "FAILED" "$work/verify" || fail "the README's steps failed on a changed byte, but not at its checksum:"$'\n'"$(cat "$work/verify")"
-echo "ok: the key, both signatures and the checksums, checked as the README says; a changed byte fails them"
+# planted NAME CHANGE MESSAGE: the release with CHANGE made in its folder (a shell command run
+# there) fails the steps, with MESSAGE where the steps stopped.
+planted() {
+  rm -rf "$work/planted" && cp -R "$two/dist" "$work/planted" && (cd "$work/planted" && eval "$2") || exit 1
+  verify "$work/planted" && fail "the README's steps pass on $1:"$'\n'"$(cat "$work/verify")"
+  grep -q "$3" "$work/verify" || fail "the README's steps failed on $1, but not with $3:"$'\n'"$(cat "$work/verify")"
+}
+forge="printf 'X' | dd of=tictactoe_${version}_amd64.deb bs=1 seek=100 conv=notrunc 2>/dev/null"
+planted "a changed byte" "$forge" "FAILED"
+planted "a forged package with its checksum computed anew" "$forge && sed -i '/_amd64.deb\$/d' SHA256SUMS &&
+  sha256sum tictactoe_${version}_amd64.deb >>SHA256SUMS" "BAD signature"
+planted "a changed SHA256SUMS" "sed -i '1s/^./0/; 1s/^00/11/' SHA256SUMS" "BAD signature"
+planted "a changed signature" "sed -i '3s/^\(....\)A/\1B/; t; 3s/^\(....\)./\1A/' SHA256SUMS.asc" \
+  "BAD signature\|CRC error\|invalid"
+# Beside an older release's files, the source is checked by its own version's name.
+cp -R "$two/dist" "$work/beside" && cp "$two/dist/tictactoe-$version.tar.gz.asc" "$work/beside/tictactoe-0.0.1.tar.gz.asc" &&
+  printf 'older' >"$work/beside/tictactoe-0.0.1.tar.gz" || exit 1
+verify "$work/beside" || fail "the README's steps fail beside an older release's files:"$'\n'"$(cat "$work/verify")"
+echo "ok: the key, both signatures and the checksums, checked as the README says, as a script; a changed byte, a forged" \
+  "package with its checksum, a changed SHA256SUMS and a changed signature each fail it"
 
 # plays NAME PROGRAM [LAUNCHER...]: the program plays a whole game, its output the transcript.
 plays() {
@@ -212,12 +237,18 @@ for _ in $(seq 100); do
   kill -0 "$server" 2>/dev/null || fail "cannot serve the repositories on 127.0.0.1:$port:"$'\n'"$(cat "$work/http.log")"
   sleep 0.1
 done
+# The clock of the systems in the roots below: where clock is an offset for faketime (+3y), the
+# time that far ahead.
+clock=
+clocked() {
+  if [ -n "$clock" ]; then faketime -f "$clock" "$@"; else "$@"; fi
+}
 # apt_in ROOT COMMAND ARG...: apt-get or apt-cache on the Debian system in ROOT, with the
 # sources in ROOT alone; the command itself, never as_readme's apt-get, which calls this.
 apt_in() {
   local root=$1 command=$2
   shift 2
-  command "$command" -q -o Dir="$root" -o Dir::State::status="$root/var/lib/dpkg/status" -o Dir::Etc::SourceList=/dev/null \
+  clocked "$(type -P "$command")" -q -o Dir="$root" -o Dir::State::status="$root/var/lib/dpkg/status" -o Dir::Etc::SourceList=/dev/null \
     -o Dir::Etc::SourceParts="$root/etc/apt/sources.list.d" -o Dir::Etc::Parts=/dev/null \
     -o Dir::Etc::Preferences=/dev/null -o Dir::Etc::PreferencesParts=/dev/null -o Dir::Log="$root/var/log/apt" \
     -o APT::Architecture=amd64 -o APT::Architectures::=amd64 -o Debug::NoLocking=1 -o APT::Sandbox::User=root \
@@ -230,7 +261,7 @@ dnf_in() {
   local root=$1
   shift
   mkdir -p "$root/root" "$root/log"
-  command dnf -y --installroot="$root/root" --releasever=1 --forcearch=x86_64 --setopt=reposdir="$root/etc/yum.repos.d" \
+  clocked "$(type -P dnf)" -y --installroot="$root/root" --releasever=1 --forcearch=x86_64 --setopt=reposdir="$root/etc/yum.repos.d" \
     --setopt=cachedir="$root/cache" --setopt=logdir="$root/log" --setopt=persistdir="$root/persist" "$@"
 }
 # as_readme ROOT FOLDER LINES: the README's lines as a player runs them as root, on the
@@ -272,6 +303,12 @@ as_readme "$work/apt" current "$adds_apt" >"$work/apt.log" 2>&1 ||
   fail "apt-get does not install the game from the repository as the README says:"$'\n'"$(tail -n 20 "$work/apt.log")"
 tr -d ' ' <"$work/apt.log" | grep -q "$fingerprint" || fail "the README's apt lines do not show the fingerprint $fingerprint"
 plays "the game installed by apt-get" "$work/apt/usr/games/tictactoe"
+# Two more roots, which stay at this first release until the third.
+for first in apt dnf; do
+  adds=adds_$first
+  as_readme "$work/$first-first" current "${!adds}" >"$work/$first-first.log" 2>&1 ||
+    fail "$first does not install the first release:"$'\n'"$(tail -n 20 "$work/$first-first.log")"
+done
 as_readme "$work/dnf" current "$adds_dnf" >"$work/dnf.log" 2>&1 ||
   fail "dnf does not install the game from the repository as the README says:"$'\n'"$(tail -n 20 "$work/dnf.log")"
 grep -q "Importing GPG key" "$work/dnf.log" || fail "dnf installed the game without the repository's key"
@@ -292,30 +329,40 @@ as_readme "$work/dnf-tampered" tampered "$adds_dnf" >"$work/dnf-tampered.log" 2>
   fail "dnf installed the game from a repository whose signature does not match"
 grep -qiE "signature|gpg" "$work/dnf-tampered.log" ||
   fail "dnf refused the tampered repository, but not for its signature:"$'\n'"$(cat "$work/dnf-tampered.log")"
-echo "ok: a repository whose signature does not match is refused by apt-get and by dnf"
+# dnf's upgrade, as the README gives it, fails aloud on such a repository, never "Complete!"
+# with nothing done.
+ln -sfn "$www/tampered" "$www/current"
+as_readme "$work/dnf" current "$upgrades_dnf" >"$work/dnf-tampered-upgrade.log" 2>&1 &&
+  fail "dnf upgrade passed on a repository whose signature does not match:"$'\n'"$(cat "$work/dnf-tampered-upgrade.log")"
+grep -qiE "signature|gpg" "$work/dnf-tampered-upgrade.log" ||
+  fail "dnf upgrade failed on the tampered repository, but not for its signature:"$'\n'"$(cat "$work/dnf-tampered-upgrade.log")"
+ln -sfn "$two/dist" "$www/current"
+echo "ok: a repository whose signature does not match is refused by apt-get and by dnf, its upgrade too"
+grep -iE "signature|error" "$work/dnf-tampered-upgrade.log" | head -n 3 | sed 's/^/  dnf upgrade --refresh: /'
+grep -iE "signature|not signed" "$work/apt-tampered.log" | head -n 3 | sed 's/^/  apt-get update: /' 
 
-# The next release, as doc/releasing.md makes it: the key extended first, then made with the
-# previous release's dist/, served in the same place. It warns of no expiry; its repositories
-# hold both releases; the README's lines bring it as an upgrade, and the extended key to apt.
+# release_next CHECKOUT VERSION PREVIOUS: the release of VERSION, as doc/releasing.md makes it,
+# committed in a clone of the checkout, with the previous release's dist/.
+release_next() {
+  git clone -q "$repo" "$1" || exit 1
+  (cd "$1" && sed -i "s/^  VERSION $version$/  VERSION $2/" CMakeLists.txt &&
+    { head -n 2 NEWS.md && printf '## %s (%s)\n\n- A release that the release check upgrades to.\n\n' "$2" \
+      "$(date -u +%F)" && tail -n +3 NEWS.md; } >NEWS.next && mv NEWS.next NEWS.md &&
+    git -c user.name=test -c user.email=test@example.org commit -qam "Release $2" &&
+    scripts/release --sign "$key" --base-url "$url" --previous "$3" >"$1.log" 2>&1) ||
+    fail "the release of $2 failed:"$'\n'"$(tail -n 20 "$1.log")"
+}
+
+# The next release, served in the same place: its repositories hold both releases, and the
+# README's lines bring it as an upgrade.
 next=$work/next
 next_version=${version%.*}.$((${version##*.} + 1))
-git clone -q "$repo" "$next" || exit 1
-gpg --batch --pinentry-mode loopback --passphrase '' --quick-set-expire "$fingerprint" 2y 2>/dev/null ||
-  fail "the key's expiry cannot be extended as doc/releasing.md says"
-(cd "$next" && sed -i "s/^  VERSION $version$/  VERSION $next_version/" CMakeLists.txt &&
-  { head -n 2 NEWS.md && printf '## %s (%s)\n\n- The release that the release check upgrades to.\n\n' "$next_version" \
-    "$(date -u +%F)" && tail -n +3 NEWS.md; } >NEWS.next && mv NEWS.next NEWS.md &&
-  git -c user.name=test -c user.email=test@example.org commit -qam "Release $next_version" &&
-  scripts/release --sign "$key" --base-url "$url" --previous "$two/dist" >"$work/next.log" 2>&1) ||
-  fail "the next release failed:"$'\n'"$(tail -n 20 "$work/next.log")"
-grep -q "expires on" "$work/next.log" && fail "the release warns of an expiry that was extended"
+release_next "$next" "$next_version" "$two/dist"
 ln -sfn "$next/dist" "$www/current"
-as_readme "$work/apt" current "$(head -n 2 <<<"$adds_apt")"$'\n'"$upgrades_apt" >"$work/apt.log" 2>&1 ||
+as_readme "$work/apt" current "$upgrades_apt" >"$work/apt.log" 2>&1 ||
   fail "apt-get upgrade, as the README says, failed:"$'\n'"$(tail -n 20 "$work/apt.log")"
 upgraded=$(dpkg-query --admindir="$work/apt/var/lib/dpkg" -W -f='${Version}' tictactoe)
 [ "$upgraded" = "$next_version" ] || fail "apt-get upgrade left tictactoe $upgraded, not $next_version"
-expiry=$(gpg --show-keys --with-colons "$work/apt/etc/apt/keyrings/tictactoe.asc" | awk -F: '$1 == "pub" { print $7 }')
-[ "$expiry" -gt $(($(date +%s) + 365 * 86400)) ] || fail "the README's lines did not bring apt the extended key"
 offered=$(apt_in "$work/apt" apt-cache madison tictactoe)
 grep -q " $version " <<<"$offered" && grep -q " $next_version " <<<"$offered" ||
   fail "the apt repository does not offer both releases:"$'\n'"$offered"
@@ -326,7 +373,7 @@ upgraded=$(rpm --root "$work/dnf/root" -q --queryformat '%{VERSION}' tictactoe)
 offered=$(dnf_in "$work/dnf" list --showduplicates tictactoe 2>&1)
 grep -q " $version-1 " <<<"$offered" && grep -q " $next_version-1 " <<<"$offered" ||
   fail "the dnf repository does not offer both releases:"$'\n'"$offered"
-echo "ok: the next release, with the previous one's packages and the key extended, comes by the README's lines"
+echo "ok: the next release, with the previous one's packages, comes by the README's lines"
 sed 's/^/  apt-cache madison: /' <<<"$(apt_in "$work/apt" apt-cache madison tictactoe)"
 grep "^tictactoe\." <<<"$offered" | sed 's/^/  dnf list --showduplicates: /'
 grep -E "^(Upgrading|Upgraded|Complete)|tictactoe" "$work/dnf.log" | sed 's/^/  dnf upgrade --refresh: /'
@@ -344,6 +391,25 @@ grep -q "release: rpmsign could not sign" "$work/failed.log" || fail "the releas
 diff -r "$work/next-dist" "$next/dist" >/dev/null || fail "the failed release changed the dist/ it found"
 [ -z "$(find "$next/build" -maxdepth 1 -name 'dist.*')" ] || fail "the failed release left its folder in build/"
 echo "ok: a release that fails leaves the earlier dist/ as it was"
+
+# The third release, years on: the roots that installed the first upgrade to it by the README's
+# lines three years later, when a key with the two years' expiry of old would have lapsed. The
+# key made as doc/releasing.md says has none, and needs no extension that dnf would not take.
+third=$work/third
+third_version=${version%%.*}.$(($(cut -d. -f2 <<<"$version") + 1)).0
+release_next "$third" "$third_version" "$next/dist"
+ln -sfn "$third/dist" "$www/current"
+clock=+3y
+as_readme "$work/apt-first" current "$upgrades_apt" >"$work/apt-third.log" 2>&1 ||
+  fail "apt-get upgrade to the third release, three years on, failed:"$'\n'"$(tail -n 20 "$work/apt-third.log")"
+as_readme "$work/dnf-first" current "$upgrades_dnf" >"$work/dnf-third.log" 2>&1 ||
+  fail "dnf upgrade to the third release, three years on, failed:"$'\n'"$(tail -n 20 "$work/dnf-third.log")"
+clock=
+upgraded=$(dpkg-query --admindir="$work/apt-first/var/lib/dpkg" -W -f='${Version}' tictactoe)
+[ "$upgraded" = "$third_version" ] || fail "apt-get upgrade left tictactoe $upgraded, not $third_version"
+upgraded=$(rpm --root "$work/dnf-first/root" -q --queryformat '%{VERSION}' tictactoe)
+[ "$upgraded" = "$third_version" ] || fail "dnf upgrade left tictactoe $upgraded, not $third_version"
+echo "ok: three years on, the third release comes by the README's lines to the roots that installed the first"
 
 cd "$one/dist" || exit 1
 expected="SHA256SUMS
@@ -508,6 +574,15 @@ refused() {
 refused "an expired certificate" "expired on" --authenticode "$ca/expired.p12"
 refused "a certificate that is not for code" "not for signing code" --authenticode "$ca/server.p12"
 echo "ok: a certificate that does not open, has expired or is not for code is refused"
+
+# So is a key that expires, which dnf's players would lose once it has; and a key with a
+# passphrase when no file gives it and no terminal is there to ask for it.
+refused "a key that expires" "expires on [0-9-]*: dnf never takes an extended key" --sign "$expiring"
+gpgconf --kill gpg-agent
+(unset TICTACTOE_SIGNING_PASSPHRASE_FILE &&
+  refused "a protected key without its passphrase" "needs a terminal to ask for it, or TICTACTOE_SIGNING_PASSPHRASE_FILE" \
+    --sign "$key" </dev/null) || exit 1
+echo "ok: a key that expires, and a protected key without its passphrase, are refused"
 
 # So is a previous release that is none, is not older, or whose repositories another key signed.
 mkdir -p "$work/not-a-release"
