@@ -406,9 +406,11 @@ as_readme "$work/dnf-first" current "$upgrades_dnf" >"$work/dnf-third.log" 2>&1 
   fail "dnf upgrade to the third release, three years on, failed:"$'\n'"$(tail -n 20 "$work/dnf-third.log")"
 clock=
 upgraded=$(dpkg-query --admindir="$work/apt-first/var/lib/dpkg" -W -f='${Version}' tictactoe)
-[ "$upgraded" = "$third_version" ] || fail "apt-get upgrade left tictactoe $upgraded, not $third_version"
+[ "$upgraded" = "$third_version" ] ||
+  fail "apt-get upgrade left tictactoe $upgraded, not $third_version:"$'\n'"$(tail -n 20 "$work/apt-third.log")"
 upgraded=$(rpm --root "$work/dnf-first/root" -q --queryformat '%{VERSION}' tictactoe)
-[ "$upgraded" = "$third_version" ] || fail "dnf upgrade left tictactoe $upgraded, not $third_version"
+[ "$upgraded" = "$third_version" ] ||
+  fail "dnf upgrade left tictactoe $upgraded, not $third_version:"$'\n'"$(tail -n 20 "$work/dnf-third.log")"
 echo "ok: three years on, the third release comes by the README's lines to the roots that installed the first"
 
 cd "$one/dist" || exit 1
