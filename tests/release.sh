@@ -238,10 +238,11 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 # The clock of the systems in the roots below: where clock is an offset for faketime (+3y), the
-# time that far ahead.
+# time that far ahead. Files keep their own times: apt asks the server for what changed since
+# the time of the copy it has.
 clock=
 clocked() {
-  if [ -n "$clock" ]; then faketime -f "$clock" "$@"; else "$@"; fi
+  if [ -n "$clock" ]; then NO_FAKE_STAT=1 faketime -f "$clock" "$@"; else "$@"; fi
 }
 # apt_in ROOT COMMAND ARG...: apt-get or apt-cache on the Debian system in ROOT, with the
 # sources in ROOT alone; the command itself, never as_readme's apt-get, which calls this.
