@@ -172,7 +172,7 @@ forge="printf 'X' | dd of=tictactoe_${version}_amd64.deb bs=1 seek=100 conv=notr
 planted "a changed byte" "$forge" "FAILED"
 planted "a forged package with its checksum computed anew" "$forge && sed -i '/_amd64.deb\$/d' SHA256SUMS &&
   sha256sum tictactoe_${version}_amd64.deb >>SHA256SUMS" "BAD signature"
-planted "a changed SHA256SUMS" "sed -i '1s/^./0/; 1s/^00/11/' SHA256SUMS" "BAD signature"
+planted "a changed SHA256SUMS" "sed -i '1s/^/0/' SHA256SUMS" "BAD signature"
 planted "a changed signature" "sed -i '3s/^\(....\)A/\1B/; t; 3s/^\(....\)./\1A/' SHA256SUMS.asc" \
   "BAD signature\|CRC error\|invalid"
 # Beside an older release's files, the source is checked by its own version's name.
