@@ -340,7 +340,7 @@ grep -qiE "signature|gpg" "$work/dnf-tampered-upgrade.log" ||
 ln -sfn "$two/dist" "$www/current"
 echo "ok: a repository whose signature does not match is refused by apt-get and by dnf, its upgrade too"
 grep -iE "signature|error" "$work/dnf-tampered-upgrade.log" | head -n 3 | sed 's/^/  dnf upgrade --refresh: /'
-grep -iE "signature|not signed" "$work/apt-tampered.log" | head -n 3 | sed 's/^/  apt-get update: /' 
+grep -iE "signature|not signed" "$work/apt-tampered.log" | head -n 3 | sed 's/^/  apt-get update: /'
 
 # release_next CHECKOUT VERSION PREVIOUS: the release of VERSION, as doc/releasing.md makes it,
 # committed in a clone of the checkout, with the previous release's dist/.
