@@ -33,6 +33,8 @@ case=$repo/tests/e2e/cases/win-on-top-row
 # expiry.
 export GNUPGHOME=$work/gnupg
 mkdir -m 0700 "$GNUPGHOME"
+# No dialog asks for a passphrase, even on a desktop: where no file gives it, asking fails.
+echo "pinentry-program /bin/false" >"$GNUPGHOME/gpg-agent.conf"
 key=release-check@example.org
 export TICTACTOE_SIGNING_PASSPHRASE_FILE=$work/passphrase
 printf '%s\n' "release check's $$ passphrase" >"$TICTACTOE_SIGNING_PASSPHRASE_FILE"
