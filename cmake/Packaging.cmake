@@ -1,9 +1,10 @@
 # Installing, and what scripts/package needs to make the packages of a build from its install:
-# a .deb and a .tar.gz on Linux, a .zip on Windows, a .zip of the module and one of the page for
-# WASI.
+# a .deb and a .tar.gz on Linux, a .zip and an installer on Windows, a .zip of the module and one
+# of the page for WASI.
 include(GNUInstallDirs)
 
-set(TICTACTOE_MAINTAINER "The tictactoe developers <tictactoe@example.org>")
+set(TICTACTOE_PUBLISHER "The tictactoe developers")
+set(TICTACTOE_MAINTAINER "${TICTACTOE_PUBLISHER} <tictactoe@example.org>")
 
 if(WIN32)
   # The .zip holds the program with its README and notices beside it, for Windows' editors.

@@ -7,7 +7,7 @@
 # -D BINDIR=path     where it is installed, under the prefix (. on Windows)
 # -D MANDIR=path     where the manual pages are installed, under the prefix
 # -D SHIPPED=ON      the program is built as it is shipped: static, stripped
-# -D VERSION=x.y.z   the project version   -D WINDOWS=ON     a Windows build (a .zip)
+# -D VERSION=x.y.z   the project version   -D WINDOWS=ON     a Windows build (a .zip, an .msi)
 # -D CASE=path       an end-to-end case to play with the installed game
 # -D RUN_CASE=path   run-case.cmake    -D SYSTEM=name    the packages' system, as in their names
 # -D DEBIAN_ARCH=name  the .deb's architecture  -D RPM_ARCH=name  the .rpm's
@@ -114,6 +114,19 @@ if(WINDOWS)
   if(NOT readme MATCHES "${kind}")
     message(FATAL_ERROR "README.txt in ${zip} does not say that it holds ${kind}")
   endif()
+  # The installer: the same files, and the same bytes when made again.
+  set(msi "${WORK}/tictactoe-${VERSION}-${SYSTEM}.msi")
+  expect_file("${msi}")
+  run(msiextract -C "${WORK}/msi" "${msi}")
+  if(NOT out STREQUAL "Programs/tictactoe/tictactoe.exe\nPrograms/tictactoe/README.txt\nPrograms/tictactoe/LICENSE.txt\n")
+    message(FATAL_ERROR "${msi} holds:\n${out}")
+  endif()
+  foreach(file tictactoe.exe README.txt LICENSE.txt)
+    run(${CMAKE_COMMAND} -E compare_files "${WORK}/msi/Programs/tictactoe/${file}" "${top}/${file}")
+  endforeach()
+  run(${PACKAGE} ${BUILD} ${WORK}/again)
+  run(${CMAKE_COMMAND} -E compare_files "${msi}" "${WORK}/again/tictactoe-${VERSION}-${SYSTEM}.msi")
+  message(STATUS "${msi}: the program and texts of the .zip, the same bytes when made again")
   return()
 endif()
 
