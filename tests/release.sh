@@ -2,25 +2,27 @@
 # The release, made twice as a packager would check it: from two clones at different paths (one
 # with a space in it), two minutes apart, under umask 022 and under umask 077, the second signed
 # by a throwaway OpenPGP key, protected by a passphrase that it takes from a file, and an
-# Authenticode certificate, after a configure that planted a flag which would change the
-# program, and compared byte for byte but for the signatures. The signatures are checked in a
-# clean keyring, as a script of the README's steps, which a changed byte, a forged package with
-# its checksum computed anew, a changed SHA256SUMS and a changed signature must each fail; and
-# by each system's own tools: osslsigncode for the Windows programs, rpm -K for the RPMs, and
-# apt-get and dnf, run as the README's own lines run them, installing the game from the signed
-# repositories, served on 127.0.0.1 only, into throwaway roots, and failing aloud where those
-# are tampered with. Then the next release, made as doc/releasing.md says with the previous
-# release's dist/: its repositories offer both versions, and the README's lines bring it as an
-# upgrade; a release of it that fails leaves its dist/ as it was. Then a third, which the roots
-# that installed the first take three years on (faketime). Then the files of the first: exactly
-# the names expected, their checksums and modes, lintian on each .deb and rpmlint on each .rpm,
-# each program of its machine playing a whole game (under qemu-user, wine and Node's WASI), the
-# page in Chromium, and the source tarball building and playing with the README's first
+# Authenticode certificate, after a configure that planted a flag which would change the program,
+# and compared byte for byte but for the signatures. The signatures are checked in a clean
+# keyring, as a script of the README's steps, which a changed byte, a forged package with its
+# checksum computed anew, a changed SHA256SUMS and a changed signature must each fail; and by each
+# system's own tools: osslsigncode for the Windows programs and installers (a changed byte
+# refused), rpm -K for the RPMs, and apt-get and dnf, run as the README's own lines run them,
+# installing the game from the signed repositories, served on 127.0.0.1 only, into throwaway
+# roots, and failing aloud where those are tampered with. Then the next release, made as
+# doc/releasing.md says with the previous release's dist/: its repositories offer both versions,
+# and the README's lines bring it as an upgrade, and its Windows installers, under wine, replace
+# the first's and refuse them (tests/windows-installer.sh); a release of it that fails leaves its
+# dist/ as it was. Then a third, which the roots that installed the first take three years on
+# (faketime). Then the files of the first: exactly the names expected, their checksums and modes,
+# the winget and Scoop manifests by their schemas and checksums, lintian on each .deb and rpmlint
+# on each .rpm, each program of its machine playing a whole game (under qemu-user, wine and Node's
+# WASI), the page in Chromium, and the source tarball building and playing with the README's first
 # command. Last, the refusals: a version without its NEWS entry, a key that cannot sign, whose
 # public part cannot be exported, that expires, or that is protected when no file gives its
-# passphrase, a certificate that does not open, has expired or is not for code, a previous
-# release that is none, is not older or has another key, a text that names another version, an
-# unknown option or stray argument, and a checkout with changes or untracked sources.
+# passphrase, a certificate that does not open, has expired or is not for code, a previous release
+# that is none, is not older or has another key, a text that names another version, an unknown
+# option or stray argument, and a checkout with changes or untracked sources.
 #   tests/release.sh
 set -uo pipefail
 
@@ -104,7 +106,9 @@ sleep $((started + 120 - $(date +%s))) 2>/dev/null
 version=$(sed -n 's/^version=//p' "$one/build/release/package.env")
 signatures="SHA256SUMS.asc tictactoe-signing-key.asc tictactoe-$version.tar.gz.asc"
 signing="$signatures tictactoe.sources tictactoe.repo repo"
-diff -r $(printf -- '--exclude=%s ' $signing SHA256SUMS '*.rpm' '*-windows-*.zip') "$one/dist" "$two/dist" >/dev/null ||
+# The manifests name the Windows files' checksums, which their signatures change.
+diff -r $(printf -- '--exclude=%s ' $signing SHA256SUMS '*.rpm' '*-windows-*.zip' '*-windows-*.msi' winget tictactoe.json) \
+  "$one/dist" "$two/dist" >/dev/null ||
   fail "the two releases differ:"$'\n'"$(diff -r "$one/dist" "$two/dist" | head)"
 # Signed, each .rpm is the same but for its signature header, and each Windows program the
 # same once its signature is taken away.
@@ -118,6 +122,14 @@ sys.stdout.buffer.write(data[end + (-end % 8):])' "$1"
 for rpm in "$one"/dist/*.rpm; do
   cmp -s <(rpm_body "$rpm") <(rpm_body "$two/dist/${rpm##*/}") || fail "${rpm##*/} differs, signed, beyond its signature"
 done
+# msi_tables MSI: an installer's summary and tables, but for the program's size in its File table.
+msi_tables() {
+  local table
+  msiinfo suminfo "$1"
+  for table in $(msiinfo tables "$1" | LC_ALL=C sort); do
+    if [ "$table" = File ]; then msiinfo export "$1" File | cut -f 1-3,5-; else msiinfo export "$1" "$table"; fi
+  done
+}
 for zip in "$one"/dist/*-windows-*.zip; do
   top=$(basename "$zip" .zip)
   mkdir -p "$work/unsigned" "$work/signed"
@@ -129,8 +141,26 @@ for zip in "$one"/dist/*-windows-*.zip; do
   osslsigncode remove-signature -in "$work/signed/$top/tictactoe.exe" -out "$work/signature-removed.exe" >/dev/null &&
     cmp -s "$work/signature-removed.exe" "$work/unsigned/$top/tictactoe.exe" ||
     fail "$top's program, its signature taken away, is not the unsigned program"
+  # The installer: the same but for its signature and the signed program inside.
+  mkdir -p "$work/msi/unsigned/$top" "$work/msi/signed/$top"
+  msiextract -C "$work/msi/unsigned/$top" "$one/dist/$top.msi" >/dev/null &&
+    msiextract -C "$work/msi/signed/$top" "$two/dist/$top.msi" >/dev/null || fail "msiextract $top.msi"
+  diff -r --exclude=tictactoe.exe "$work/msi/unsigned/$top" "$work/msi/signed/$top" >/dev/null &&
+    cmp -s "$work/msi/signed/$top/Programs/tictactoe/tictactoe.exe" "$work/signed/$top/tictactoe.exe" &&
+    cmp -s "$work/msi/unsigned/$top/Programs/tictactoe/tictactoe.exe" "$work/unsigned/$top/tictactoe.exe" ||
+    fail "$top.msi does not hold the files of $top.zip"
+  cmp -s <(msi_tables "$one/dist/$top.msi") <(msi_tables "$two/dist/$top.msi") ||
+    fail "$top.msi differs, signed, beyond its program:"$'\n'"$(diff <(msi_tables "$one/dist/$top.msi") <(msi_tables "$two/dist/$top.msi") | head)"
 done
-echo "ok: two releases, the same bytes but for the signatures, an earlier configure's flag left out"
+# Signed again from the same build, the Windows .zips and installers are the same bytes.
+for preset in windows32 windows64; do
+  (cd "$two" && scripts/package --authenticode "$ca/code.p12" "build/$preset" "$work/again" >/dev/null) ||
+    fail "scripts/package of $preset, signed again, failed"
+done
+for again in "$work/again"/*; do
+  cmp -s "$again" "$two/dist/${again##*/}" || fail "${again##*/}, signed again, is not the same bytes"
+done
+echo "ok: two releases, the same bytes but for the signatures, an earlier configure's flag left out; the installers hold the .zips' files, and signed again are the same"
 
 # Only the signed release has signatures and the key. The README's steps, run as it gives them
 # in a keyring that has never seen the key, show the fingerprint that the release printed, and
@@ -209,7 +239,19 @@ for top in tictactoe-$version-windows-x86 tictactoe-$version-windows-x64; do
     grep -q "Subject: /CN=The tictactoe developers" "$work/authenticode" ||
     fail "$top's program is not signed as it should be:"$'\n'"$(cat "$work/authenticode")"
 done
-echo "ok: the Windows programs, signed: $(grep -m 1 'Subject:' "$work/authenticode" | sed 's/^[[:space:]]*//'), verified"
+# Their installers too, signed as osslsigncode verifies them; a changed byte is refused.
+for msi in "$two"/dist/*.msi; do
+  osslsigncode verify -CAfile "$ca/ca.pem" -in "$msi" >"$work/authenticode-msi" 2>&1 &&
+    grep -q "^Signature verification: ok" "$work/authenticode-msi" ||
+    fail "${msi##*/} is not signed as it should be:"$'\n'"$(cat "$work/authenticode-msi")"
+  python3 -c 'import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+data[len(data) // 2] ^= 1  # a byte in the middle
+open(sys.argv[2], "wb").write(data)' "$msi" "$work/changed.msi" || exit 1
+  osslsigncode verify -CAfile "$ca/ca.pem" -in "$work/changed.msi" >"$work/authenticode-changed" 2>&1 &&
+    fail "osslsigncode verifies ${msi##*/} with a byte changed"
+done
+echo "ok: the Windows programs and installers, signed, a changed byte refused: $(grep -m 1 'Subject:' "$work/authenticode" | sed 's/^[[:space:]]*//'), verified"
 
 # RPM: with the release's key imported into a fresh database, rpm -K finds every package's
 # signature good, and a package changed by one byte bad.
@@ -382,6 +424,9 @@ grep "^tictactoe\." <<<"$offered" | sed 's/^/  dnf list --showduplicates: /'
 grep -E "^(Upgrading|Upgraded|Complete)|tictactoe" "$work/dnf.log" | sed 's/^/  dnf upgrade --refresh: /'
 grep -E "^(Get|Setting up|Unpacking)" "$work/apt.log" | sed 's/^/  apt-get upgrade: /'
 
+# The Windows installers of the two releases, under wine: installed, upgraded, refused, removed.
+"$repo/tests/windows-installer.sh" "$two/dist" "$next/dist" "$case" || fail "the Windows installers"
+
 # A release that fails once it has begun leaves the dist/ that it found as it was, and nothing
 # of its own.
 cp -R "$next/dist" "$work/next-dist"
@@ -428,16 +473,20 @@ tictactoe-$version-linux-riscv64.tar.gz
 tictactoe-$version-linux-x86_64.tar.gz
 tictactoe-$version-wasm32-wasi.zip
 tictactoe-$version-web.zip
+tictactoe-$version-windows-x64.msi
 tictactoe-$version-windows-x64.zip
+tictactoe-$version-windows-x86.msi
 tictactoe-$version-windows-x86.zip
 tictactoe-$version.tar.gz
+tictactoe.json
 tictactoe_${version}_amd64.deb
 tictactoe_${version}_arm64.deb
 tictactoe_${version}_armhf.deb
-tictactoe_${version}_riscv64.deb"
+tictactoe_${version}_riscv64.deb
+winget"
 [ "$(LC_ALL=C ls)" = "$expected" ] || fail "dist/ holds:"$'\n'"$(ls)"
 sha256sum --check --quiet SHA256SUMS || fail "SHA256SUMS does not check"
-[ "$(wc -l <SHA256SUMS)" -eq 17 ] || fail "SHA256SUMS has $(wc -l <SHA256SUMS) lines, not 17"
+[ "$(wc -l <SHA256SUMS)" -eq 23 ] || fail "SHA256SUMS has $(wc -l <SHA256SUMS) lines, not 23"
 for deb in *.deb; do
   lintian --pedantic --display-info "$deb" 2>&1 | grep -v "running with root privileges" >"$work/lintian"
   [ -s "$work/lintian" ] && fail "lintian on $deb:"$'\n'"$(cat "$work/lintian")"
@@ -452,6 +501,15 @@ for rpm in *.rpm; do
   grep -q " 0 errors, 0 warnings" "$work/rpmlint" || fail "rpmlint on $rpm:"$'\n'"$(cat "$work/rpmlint")"
 done
 echo "ok: the files, their checksums, lintian, Built-Using, rpmlint"
+
+# The manifests of winget and Scoop, by their schemas, naming the files with their checksums,
+# at the project's address, or at the one the release was given.
+for release in "$one/dist" "$two/dist"; do
+  python3 "$repo/tests/manifests.py" "$release" "$repo/../shared/schemas" || fail "the manifests of $release"
+done
+grep -q "InstallerUrl: \"$url/tictactoe-$version-windows-x64.msi\"" "$two/dist/winget/tictactoe.tictactoe.installer.yaml" &&
+  grep -q "\"url\": \"$url/tictactoe-$version-windows-x64.zip\"" "$two/dist/tictactoe.json" ||
+  fail "the signed release's manifests do not name its files under $url"
 
 # Readable by all, whatever the umask it was made under.
 for release in "$one/dist" "$two/dist"; do
