@@ -122,13 +122,14 @@ sys.stdout.buffer.write(data[end + (-end % 8):])' "$1"
 for rpm in "$one"/dist/*.rpm; do
   cmp -s <(rpm_body "$rpm") <(rpm_body "$two/dist/${rpm##*/}") || fail "${rpm##*/} differs, signed, beyond its signature"
 done
-# msi_tables MSI: an installer's summary and tables, but for the program's size in its File table.
+# msi_tables MSI: an installer's summary and tables, but for the sizes that signing the program
+# changes: its own in the File table, and the installation's (ARPSIZE).
 msi_tables() {
   local table
   msiinfo suminfo "$1"
   for table in $(msiinfo tables "$1" | LC_ALL=C sort); do
     if [ "$table" = File ]; then msiinfo export "$1" File | cut -f 1-3,5-; else msiinfo export "$1" "$table"; fi
-  done
+  done | sed '/^ARPSIZE\t/d'
 }
 for zip in "$one"/dist/*-windows-*.zip; do
   top=$(basename "$zip" .zip)
