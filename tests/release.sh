@@ -144,8 +144,9 @@ for zip in "$one"/dist/*-windows-*.zip; do
     fail "$top's program, its signature taken away, is not the unsigned program"
   # The installer: the same but for its signature and the signed program inside.
   mkdir -p "$work/msi/unsigned/$top" "$work/msi/signed/$top"
-  msiextract -C "$work/msi/unsigned/$top" "$one/dist/$top.msi" >/dev/null &&
-    msiextract -C "$work/msi/signed/$top" "$two/dist/$top.msi" >/dev/null || fail "msiextract $top.msi"
+  # msiextract writes the icon it finds where it runs, whatever -C says.
+  (cd "$work/msi/unsigned/$top" && msiextract "$one/dist/$top.msi" >/dev/null) &&
+    (cd "$work/msi/signed/$top" && msiextract "$two/dist/$top.msi" >/dev/null) || fail "msiextract $top.msi"
   diff -r --exclude=tictactoe.exe "$work/msi/unsigned/$top" "$work/msi/signed/$top" >/dev/null &&
     cmp -s "$work/msi/signed/$top/Programs/tictactoe/tictactoe.exe" "$work/signed/$top/tictactoe.exe" &&
     cmp -s "$work/msi/unsigned/$top/Programs/tictactoe/tictactoe.exe" "$work/unsigned/$top/tictactoe.exe" ||
@@ -552,7 +553,7 @@ grep -q "libc++" "$wasi/LICENSE.txt" && grep -q "wasi-libc" "$wasi/LICENSE.txt" 
 plays "the WASI program" "$wasi/tictactoe.wasm" "$repo/scripts/wasi-run"
 cmake -E chdir "$work/web" cmake -E tar xf "$one/dist/tictactoe-$version-web.zip"
 # The page ships without the tests' npm packages; they are installed here.
-cp "$repo/web/package.json" "$repo/web/package-lock.json" "$work/npm/" &&
+cp "$repo/tests/web/package.json" "$repo/tests/web/package-lock.json" "$work/npm/" &&
   (cd "$work/npm" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null) || exit 1
 NODE_PATH=$work/npm/node_modules node "$repo/tests/web/page-test.js" "$work/web/tictactoe-$version-web" \
   "$repo/tests/e2e/cases" >"$work/page.log" 2>&1 || fail "the page:"$'\n'"$(grep -A 20 '^not ok' "$work/page.log" | head -n 60)"
