@@ -3,8 +3,10 @@
 screens: the one home that the page's build, the tests and the documents' check read them from.
 
     texts.py --text NAME [MARK]   one text, as the game writes it (for the shell and page tests)
-    texts.py --page-texts         the script of the texts that the page measures and watches for,
-                                  and of its screens' shape, which the page's build writes
+    texts.py --page-texts         the script of the texts that the page watches for, which the
+                                  page's build writes
+    texts.py --page-style         the style sheet of the screen's shape, which the page's build
+                                  writes
 """
 
 import json
@@ -59,25 +61,30 @@ def screen(cells, terminal):
 FRESH = "123456789"
 
 
-def page_texts():
-    """What the page sizes its terminal by (the title, a board line, the prompt), the clearing that
-    starts each screen, the farewell, at which it tells the player that the game waits for Enter,
-    and the shape of the screens: the first screen's rows besides the title and the prompt, which
-    the page breaks between words where it is narrow; the rows of the longest screen it makes room
-    for, a turn answered wrongly four times, then the farewell and its Enter, each answer's line
-    ended; and a row of the board's cells, which a screen reader hears in words."""
+# Where a terminal's tab stops are, and so the page's.
+TAB_STOP = 8
 
-    def rows(text):
-        return text.count("\n") + 1
+
+def page_texts():
+    """What the page relies on: the clearing that starts each screen, the title that begins each
+    (above the board, which the page keeps in view), the farewell, at which it tells the player
+    that the game waits for Enter, the tab stop, and a row of the board's cells, which a screen
+    reader hears in words."""
 
     def literal(text):  # in a regular expression
         return re.sub(r"[\\^$.*+?()[\]{}|]", r"\\\g<0>", text)
 
-    first = screen(FRESH, False) + prompt("X")
-    longest = first + "\n" + (RANGE + "\n") * 4 + FAREWELL + "\n"
     cell_row = "^" + literal(ROW_PREFIX) + literal(SEPARATOR).join(["(.)"] * 3) + "$"
-    return {"clear": CLEAR, "title": TITLE, "board": SPACER, "prompt": prompt("X"), "farewell": FAREWELL,
-            "otherFirstRows": rows(first) - 2, "mostRows": rows(longest), "cellRow": cell_row}
+    return {"clear": CLEAR, "title": TITLE, "farewell": FAREWELL, "tabStop": TAB_STOP, "cellRow": cell_row}
+
+
+def page_style():
+    """The screen's shape, which the page's style sheet fits its text to: the longest line, the
+    prompt with an answer of up to five characters and the caret after it; and the rows that
+    stay in view when the screen is taller than its room, the board and a message below it."""
+    longest = len(prompt("X").split("\n")[-1]) + 6
+    rows = len(board_lines(FRESH)) + RANGE.count("\n") + 1
+    return f":root {{ --longest-line: {longest}; --rows-in-view: {rows}; }}"
 
 
 def main():
@@ -89,6 +96,10 @@ def main():
     if args == ["--page-texts"]:
         print("// The game's texts that the page relies on, written by tools/texts.py.")
         print(f"const gameTexts = {json.dumps(page_texts())};")
+        return 0
+    if args == ["--page-style"]:
+        print("/* The game's screen's shape, written by tools/texts.py. */")
+        print(page_style())
         return 0
     print("usage:\n" + __doc__.split("\n\n")[1], file=sys.stderr)
     return 2

@@ -1,8 +1,8 @@
 // Writes the game's first screen into the page, so that it shows before any script has run: the
 // module runs through the page's own host, as the page runs it, until the game first waits for
-// input, and what it wrote after its clearing of the window goes into the page's first-screen
-// element. The page is then read back: a first screen that is not what the game wrote fails the
-// build.
+// input, and what it wrote after its clearing of the window goes into the parts of the page's
+// screen, laid out as the page's screen lays it out. The page is then read back: a first screen
+// that is not what the game wrote fails the build.
 //   node first-screen.js MODULE.wasm GAME-TEXTS.js PAGE.html OUTPUT.html
 "use strict";
 
@@ -13,12 +13,14 @@ const { webcrypto: crypto } = require("node:crypto"); // a global only from Node
 
 const [wasm, texts, page, written] = process.argv.slice(2);
 const context = vm.createContext({ TextEncoder, TextDecoder, console, crypto, WebAssembly });
-for (const script of [texts, path.join(__dirname, "wasi.js")]) {
+for (const script of [texts, path.join(__dirname, "screen.js"), path.join(__dirname, "wasi.js")]) {
   vm.runInContext(fs.readFileSync(script, "utf8"), context, { filename: script });
 }
 const { clear } = vm.runInContext("gameTexts", context);
+const Screen = vm.runInContext("Screen", context);
 
-const ELEMENT = /(<pre id="first-screen"[^>]*>)([^<]*)(<\/pre>)/;
+// A part of the screen: its element, and the text it holds.
+const part = (id) => new RegExp(`(<span id="${id}"[^>]*>)([^<]*)(</span>)`);
 const escaped = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
 const unescaped = (html) => html.replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&amp;/g, "&");
 
@@ -43,18 +45,19 @@ vm.runInContext("WasiHost", context)
     if (!waited || !output.startsWith(clear)) {
       throw new Error(`the game ended (${status}) without clearing the window and waiting for input: ${JSON.stringify(output)}`);
     }
-    const screen = output.slice(clear.length);
-    const html = fs.readFileSync(page, "utf8");
-    if (!ELEMENT.test(html)) {
-      throw new Error(`${page} has no first-screen element`);
-    }
-    // A line end right after <pre> is not the element's, as HTML reads it: the screen's own
-    // first line end follows it.
-    const made = html.replace(ELEMENT, (_, open, __, close) => `${open}\n${escaped(screen)}${close}`);
-    fs.writeFileSync(written, made);
-    const shown = unescaped(fs.readFileSync(written, "utf8").match(ELEMENT)[2].replace(/^\n/, ""));
-    if (shown !== screen) {
-      throw new Error(`${written} shows ${JSON.stringify(shown)}, where the game writes ${JSON.stringify(screen)}`);
+    const parts = Screen.laidOut(output.slice(clear.length));
+    let html = fs.readFileSync(page, "utf8");
+    Screen.PARTS.forEach((id, i) => {
+      if (!part(id).test(html)) {
+        throw new Error(`${page} has no ${id} element`);
+      }
+      html = html.replace(part(id), (_, open, __, close) => `${open}${escaped(parts[i])}${close}`);
+    });
+    fs.writeFileSync(written, html);
+    const made = fs.readFileSync(written, "utf8");
+    const shown = Screen.PARTS.map((id) => unescaped(made.match(part(id))[2]));
+    if (JSON.stringify(shown) !== JSON.stringify(parts)) {
+      throw new Error(`${written} shows ${JSON.stringify(shown)}, where the game writes ${JSON.stringify(parts)}`);
     }
   })
   .catch((error) => {

@@ -1,5 +1,5 @@
 "use strict";
-// A terminal's line editing, as a program reading a terminal has it: typed characters echo,
+// A terminal's line editing, as a program reading a terminal has it: typed characters show,
 // Backspace erases the last one, Enter hands the line over with its line end, Ctrl-D hands over
 // what is typed so far, or on an empty line is the end of input, and Ctrl-C interrupts. A read
 // gets at most one line; what it leaves stays for the next. Input typed before the program
@@ -7,13 +7,14 @@
 
 // eslint-disable-next-line no-unused-vars
 class LineInput {
-  // echo(text) shows what the terminal echoes.
-  constructor({ echo }) {
-    this.echo = echo;
-    this.line = []; // the line being edited: each character with its echo
+  // show(line) shows the line being typed, as it stands; end(line) shows it for good, as the
+  // line ends (with its line end, or ^C).
+  constructor({ show, end }) {
+    this.show = show;
+    this.end = end;
+    this.line = []; // the line being edited: each character with how it shows
     this.ready = []; // lines handed over, as bytes; an empty one is an end of input
     this.waiter = null;
-    this.written = false; // the program has written since the line was last shown whole
   }
 
   // Takes what the keyboard or a paste types.
@@ -24,48 +25,39 @@ class LineInput {
     for (const character of data) {
       this.key(character);
     }
+    this.show(this.shown()); // once for all that was typed, however long a paste
   }
 
   key(character) {
     if (character === "\r" || character === "\n") {
-      this.echo("\r\n");
-      this.handOver(this.text() + "\n");
+      this.handOver(this.text() + "\n", "\n");
     } else if (character === "\x7f" || character === "\b") {
-      const erased = this.line.pop();
-      if (erased !== undefined) {
-        this.echo("\b \b".repeat(erased.shown.length));
-      }
+      this.line.pop();
     } else if (character === "\x04") {
-      this.handOver(this.text());
+      this.handOver(this.text(), "");
     } else if (character === "\x03") {
-      this.echo("^C");
+      this.end(`${this.shown()}^C`);
       this.line = [];
       this.wake("interrupt");
     } else if (character < " " && character !== "\t") {
       // Other control characters are part of the line, shown as ^K and the like.
-      this.add(character, `^${String.fromCharCode(character.charCodeAt(0) + 64)}`);
+      this.line.push({ character, shown: `^${String.fromCharCode(character.charCodeAt(0) + 64)}` });
     } else {
-      this.add(character, character);
+      this.line.push({ character, shown: character });
     }
   }
 
-  add(character, shown) {
-    this.line.push({ character, shown });
-    this.echo(shown);
-  }
-
-  // The program has written (a clear, a message, a prompt): the line typed so far, which it has
-  // not read, is shown again after that once it waits for input, as a line editor shows its line
-  // again, so that what is on screen is what the program will read.
-  wrote() {
-    this.written = true;
+  shown() {
+    return this.line.map((typed) => typed.shown).join("");
   }
 
   text() {
     return this.line.map((typed) => typed.character).join("");
   }
 
-  handOver(text) {
+  // The line ends, shown with ending after it, and goes to the program.
+  handOver(text, ending) {
+    this.end(this.shown() + ending);
     this.line = [];
     this.ready.push(new TextEncoder().encode(text));
     this.wake("input");
@@ -95,10 +87,6 @@ class LineInput {
 
   // Resolves to "input" once a line is handed over, or to "interrupt" on Ctrl-C.
   wait() {
-    if (this.written) {
-      this.written = false;
-      this.echo(this.line.map((typed) => typed.shown).join(""));
-    }
     return new Promise((resolve) => {
       this.waiter = resolve;
     });

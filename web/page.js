@@ -1,170 +1,161 @@
 "use strict";
-// The page: the game in a terminal, a keypad for touch screens, and a new game once one ends.
-/* global xtermModule, WasiHost, LineInput, WordWrap, Spoken, Layout, gameTexts */
+// The page: the game on its screen, a keypad for touch screens, and a new game once one ends.
+// Keys typed or tapped while the game's module downloads go to the first game's line at once;
+// the download is tried again until it comes.
+/* global WasiHost, LineInput, Screen, Spoken, gameTexts, tictactoeModule */
 
-Layout.scripts.then(async () => {
-  // xterm.js run, and its terminal made, opened and set up, each in a task of its own, so that a
-  // slow phone's browser is never held up for long; keys typed meanwhile are kept (layout.js).
-  const nextTask = () => new Promise((resolve) => setTimeout(resolve));
-  const Terminal = xtermModule();
-  await nextTask();
-
-  // The game's farewell, after which it waits for Enter before it ends.
-  const FAREWELL = gameTexts.farewell.trim();
-
-  const place = document.getElementById("terminal");
+(() => {
+  // A served page can be installed, and compiles the game's module while it downloads; from the
+  // disk neither could even be read.
+  const served = location.protocol === "http:" || location.protocol === "https:";
   const status = document.getElementById("status");
   const newGame = document.getElementById("new-game");
   const keypad = document.getElementById("keypad");
-  const decoder = new TextDecoder();
-  // The terminal's colours, as style.css gives them for the scheme in use.
-  const light = window.matchMedia("(prefers-color-scheme: light)");
-  const theme = () => {
-    const colour = (name) => getComputedStyle(document.documentElement).getPropertyValue(name).trim();
-    return {
-      background: colour("--terminal"),
-      foreground: colour("--terminal-text"),
-      cursor: colour("--terminal-text"),
-      selectionBackground: colour("--selection"),
-    };
-  };
-
-  // Made at its fitted size, so that it draws once. Its rows are drawn for the eye alone; what a
-  // screen reader hears is in spoken.js.
-  const { fontSize, cols, rows } = Layout.reserve();
-  const terminal = new Terminal({
-    fontSize,
-    cols,
-    rows,
-    fontFamily: Layout.FONT,
-    convertEol: true,
-    theme: theme(),
-  });
-  await nextTask();
-  terminal.open(place);
-  await nextTask();
-  // What the page draws in one turn goes to the terminal in one piece: the terminal takes a
-  // piece at a time and may draw between pieces, which on a slow phone shows a screen in parts.
-  let drawing = "";
-  const drawn = () => {
-    terminal.write(drawing);
-    drawing = "";
-  };
-  const draw = (text) => {
-    if (drawing === "") {
-      queueMicrotask(drawn);
-    }
-    drawing += text;
-  };
-  const screen = new WordWrap({ write: draw, cols: terminal.cols });
+  const keys = document.getElementById("keys");
+  const screenElement = document.getElementById("screen");
+  const screen = new Screen(screenElement);
   const spoken = new Spoken(document.getElementById("spoken"));
-  // Typing goes through this hidden field; a phone must not raise its keyboard over the keypad.
-  const typing = place.querySelector(".xterm-helper-textarea");
-  typing.setAttribute("inputmode", "none");
-  typing.setAttribute("aria-label", "Your move: type a cell number, then Enter");
+  const decoder = new TextDecoder();
+  // The game's farewell, after which it waits for Enter before it ends.
+  const FAREWELL = gameTexts.farewell.trim();
+  // What the keys that are not characters type, as a terminal gives them to a program.
+  const SENT = { Enter: "\r", Backspace: "\x7f" };
 
-  // Fitted again whenever the window or the terminal's room changes: a rotation, a zoom, a page
-  // laid out anew once a phone has applied its viewport.
-  function fit() {
-    const { fontSize, cols, rows } = Layout.reserve();
-    terminal.options.fontSize = fontSize;
-    terminal.resize(cols, rows);
-    screen.resize(cols);
+  // The game's module, asked for again whenever it fails to come (a reset connection, a body
+  // cut short, an error status alike): once the player presses New game or Enter, by itself
+  // after a wait that doubles each time, from 2 s to a minute, and, in flight or failed, once
+  // the browser is online again, as a download begun before may never end. The status says so
+  // meanwhile. Served, it is compiled as it downloads; from the disk, which may fetch nothing,
+  // it comes in a script, in base64.
+  const LOADING = status.textContent;
+  const FAILED = "The game could not be downloaded. It will try again when the connection is back, or press New game.";
+  const FIRST_WAIT = 2000;
+  const LONGEST_WAIT = 60000;
+  let wait = FIRST_WAIT;
+  let timer = null;
+  let failed = false;
+  let arrived = false;
+  let tries = 0;
+  let stopped = new AbortController(); // the try in flight
+  const compiled = (response) => {
+    if (!response.ok) {
+      throw new Error(`${response.url}: ${response.status}`);
+    }
+    return response.headers.get("Content-Type") === "application/wasm"
+      ? WebAssembly.compileStreaming(response)
+      : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+  };
+  // A script asked for again has a query, which the server ignores, and which WebKit does not
+  // answer with the first try's failure.
+  const fromScript = (again) =>
+    new Promise((resolve, reject) => {
+      const element = document.createElement("script");
+      element.src = again ? `tictactoe-module.js?again=${Date.now()}` : "tictactoe-module.js";
+      element.onload = () => (typeof tictactoeModule === "string" ? resolve() : reject(new Error("tictactoe-module.js was cut short")));
+      element.onerror = () => reject(new Error("tictactoe-module.js did not load"));
+      document.head.append(element);
+    }).then(() => WebAssembly.compile(Uint8Array.from(atob(tictactoeModule), (c) => c.charCodeAt(0))));
+  let arrive;
+  const module = new Promise((resolve) => (arrive = resolve));
+  function download() {
+    const again = tries++ > 0;
+    const attempt = tries;
+    stopped.abort();
+    stopped = new AbortController();
+    const got = served
+      ? fetch(screenElement.dataset.module, { cache: again ? "reload" : "default", signal: stopped.signal }).then(compiled)
+      : fromScript(again);
+    got.then(
+      (compiledModule) => {
+        arrived = true;
+        arrive(compiledModule);
+      },
+      () => {
+        if (attempt !== tries) {
+          return; // a try that a later one took the place of
+        }
+        failed = true;
+        status.textContent = FAILED;
+        newGame.hidden = false;
+        timer = setTimeout(tryAgain, wait);
+        wait = Math.min(2 * wait, LONGEST_WAIT);
+      },
+    );
   }
-  window.addEventListener("resize", fit);
-  new ResizeObserver(fit).observe(document.getElementById("play"));
-  light.addEventListener("change", () => {
-    terminal.options.theme = theme();
-  });
+  // Again, where it failed, or (inFlight) where it has not come.
+  function tryAgain(inFlight = false) {
+    if (arrived || !(failed || inFlight)) {
+      return;
+    }
+    clearTimeout(timer);
+    failed = false;
+    status.textContent = LOADING;
+    newGame.hidden = true;
+    download();
+  }
+  window.addEventListener("online", () => tryAgain(true));
+  download();
 
-  // Keys that the browser, not the game, should have: Tab and Shift+Tab move between the
-  // terminal and the page's controls; Ctrl+V, Shift+Insert and Cmd+V paste; Ctrl+C and Cmd+C
-  // copy a selection (Ctrl+C with nothing selected still interrupts the game).
-  terminal.attachCustomKeyEventHandler((event) => {
-    const command = event.ctrlKey || event.metaKey;
-    const key = event.key.toLowerCase();
-    if (event.key === "Tab" && !command && !event.altKey) {
-      return false;
-    }
-    if ((command && key === "v") || (event.shiftKey && event.key === "Insert")) {
-      return false;
-    }
-    if (command && key === "c" && (event.metaKey || terminal.hasSelection())) {
-      return false;
-    }
-    return true;
-  });
-
-  // A click anywhere that is not a control gives the typing back to the game.
-  document.addEventListener("click", (event) => {
-    if (!event.target.closest("button, a, input, textarea, select") && !terminal.hasSelection()) {
-      terminal.focus();
-    }
-  });
-
-  // Registered once the game has started, as its worker fetches every file of the page again.
+  // Installable, and kept for playing offline, where served, once the game has started: neither
+  // the manifest nor the worker, which takes the page's files, is needed before.
   const keepForOffline = () => {
-    if (Layout.served && "serviceWorker" in navigator) {
+    if (!served) {
+      return;
+    }
+    const manifest = document.createElement("link");
+    manifest.rel = "manifest";
+    manifest.href = "manifest.webmanifest";
+    document.head.append(manifest);
+    if ("serviceWorker" in navigator) {
       navigator.serviceWorker.register("sw.js").catch(() => {}); // without one, the page plays as before
     }
   };
-  // The terminal measures each character the first time it draws it, a layout each, and its
-  // code runs slowly the first time. Written unseen while the game's module may still be on its
-  // way, and again as each game starts, the game's first screen then shows at once; the game
-  // clears the screen before it writes.
-  const characters = new Set(`${gameTexts.title}${gameTexts.board}${gameTexts.prompt}-0123456789`.replace(/\s/g, ""));
-  const UNSEEN = `${gameTexts.clear}\x1b[8m ${[...characters].join("")}\t\n\x1b[m`;
-  draw(UNSEEN);
-  // Until it has come, layout.js keeps the keys, and tries again what fails to download.
-  const module = await Layout.module;
-  let input = null; // the line editing of the game that runs, or null between games
+
+  const lineInput = () =>
+    new LineInput({
+      show: (line) => screen.type(line),
+      end: (line) => {
+        screen.type("");
+        screen.write(line);
+      },
+    });
+  let input = lineInput(); // the line of the game that runs, or of the first while its module comes
+  let running = false;
+  let atFarewell = false; // the game that runs has written its farewell, and waits for Enter
   let again = false; // the game that runs is to be followed by another as soon as it ends
 
   // Starts a game; while one runs (waiting at its farewell, say), ends it first, and the next
   // starts as soon as it has ended.
   async function start() {
-    if (input !== null) {
+    if (running) {
       again = true;
       input.wake("interrupt");
       return;
     }
+    running = true;
+    atFarewell = false;
     again = false;
     newGame.hidden = true;
     if (!keypad.hasAttribute("aria-busy")) {
       status.textContent = ""; // while the page loads, it says so until the game writes
     }
-    drawn();
-    terminal.reset();
-    draw(UNSEEN);
-    screen.reset();
-    terminal.focus();
-    const game = new LineInput({ echo: (text) => screen.show(text, false) });
-    input = game;
+    input ??= lineInput();
+    const game = input;
     let ending;
     try {
-      const exit = await WasiHost.run(module, {
+      const exit = await WasiHost.run(await module, {
         input: game,
         output: (fd, bytes) => {
-          game.wrote();
           const text = decoder.decode(bytes);
-          screen.show(text);
+          screen.write(text);
           spoken.hear(text);
           if (keypad.hasAttribute("aria-busy")) {
             keypad.removeAttribute("aria-busy");
             status.textContent = "";
             keepForOffline();
-            // The page's own first screen goes once the terminal has drawn the game's, after
-            // what this turn writes.
-            queueMicrotask(() =>
-              terminal.write("", () => {
-                const rendered = terminal.onRender(() => {
-                  rendered.dispose();
-                  Layout.firstShown();
-                });
-              }),
-            );
           }
           if (text.includes(FAREWELL)) {
+            atFarewell = true;
             // After the game's own words (spoken.js), which a screen reader then hears first,
             // where the game still waits at its farewell.
             setTimeout(() => {
@@ -181,6 +172,7 @@ Layout.scripts.then(async () => {
       console.error(error);
       ending = "The game stopped on an error.";
     }
+    running = false;
     input = null;
     if (again) {
       start();
@@ -190,40 +182,73 @@ Layout.scripts.then(async () => {
     newGame.hidden = false;
   }
 
-  // What is typed goes to the game that runs; Enter at its farewell, or between games, starts
-  // the next one.
+  // What is typed goes to the game's line; Enter at its farewell, or between games, starts the
+  // next one, and while the module has not come, tries it again.
   function type(data) {
     if (input !== null) {
-      again ||= data === "\r" && !newGame.hidden;
+      again ||= atFarewell && data === "\r";
       input.type(data);
     } else if (data === "\r") {
       start();
     }
+    if (data === "\r") {
+      tryAgain();
+    }
   }
 
-  // Typed while a button has the focus, a digit, Backspace or Enter still goes to the game;
-  // Space, or a click or a tap, presses the button.
+  // The keys, as a terminal gives them to a program: Ctrl with a letter its control character,
+  // Ctrl+C with text selected copying it instead; Tab, cursor and function keys, and the
+  // browser's own shortcuts left to the browser.
+  const typedBy = (event) => {
+    if (event.altKey || event.metaKey) {
+      return null;
+    }
+    if (event.ctrlKey) {
+      const key = event.key.toLowerCase();
+      const copying = key === "c" && !document.getSelection().isCollapsed;
+      return /^[a-z]$/.test(key) && key !== "v" && !copying ? String.fromCharCode(key.charCodeAt(0) - 96) : null;
+    }
+    return SENT[event.key] ?? (event.key.length === 1 ? event.key : null);
+  };
+  // Typed where the typing goes (the screen, or nothing at all, as after a selection with the
+  // mouse), or on a keypad key or New game: a digit, Backspace or Enter. Space, or a click or a
+  // tap, presses the button.
   document.addEventListener("keydown", (event) => {
-    const typed = Layout.SENT[event.key] ?? (/^[0-9]$/.test(event.key) ? event.key : null);
-    if (typed !== null && event.target.closest("#keypad button, #new-game") && !event.ctrlKey && !event.metaKey && !event.altKey) {
+    const typed = typedBy(event);
+    const onButton = event.target.closest("#keypad button, #new-game") !== null;
+    if (typed === null || (onButton && !/^[0-9\r\x7f]$/.test(typed)) || (!onButton && event.target.closest("button, a, input, select, textarea:not(#keys)"))) {
+      return;
+    }
+    event.preventDefault();
+    type(typed);
+  });
+  // What an input method or a keyboard without key events types, and a paste.
+  keys.addEventListener("input", () => {
+    type(keys.value);
+    keys.value = "";
+  });
+  document.addEventListener("paste", (event) => {
+    if (!event.target.closest("button, a, input, select, textarea:not(#keys)")) {
       event.preventDefault();
-      type(typed);
+      type(event.clipboardData.getData("text/plain").replace(/\r\n?/g, "\n"));
     }
   });
-
-  terminal.onData(type);
-  newGame.addEventListener("click", start);
+  // A click anywhere that is not a control, and selects nothing, gives the typing back to the
+  // game.
+  document.addEventListener("click", (event) => {
+    if (!event.target.closest("button, a, input, textarea, select") && document.getSelection().isCollapsed) {
+      keys.focus({ preventScroll: true });
+    }
+  });
+  newGame.addEventListener("click", () => (arrived ? start() : tryAgain()));
   for (const key of document.querySelectorAll("#keypad button")) {
     // The keypad types without taking the focus, so no on-screen keyboard opens.
     key.addEventListener("mousedown", (event) => event.preventDefault());
-    const typed = Layout.SENT[key.dataset.key] ?? key.dataset.key;
+    const typed = SENT[key.dataset.key] ?? key.dataset.key;
     key.addEventListener("click", () => type(typed));
   }
 
+  keys.focus({ preventScroll: true });
+  document.documentElement.classList.add("scripted");
   start();
-  // What was typed or tapped while the page loaded, for the first game.
-  type(Layout.handOver());
-}).catch((error) => {
-  console.error(error);
-  document.getElementById("status").textContent = "The game could not load. Reload the page to try again.";
-});
+})();

@@ -6,7 +6,8 @@
 // memory or any special header from the server.
 //
 // Streams 0, 1 and 2 are a terminal: fd_fdstat_get says character device, without the rights
-// to seek or tell, which is what isatty() asks; and TERM names it, as the page shows xterm.
+// to seek or tell, which is what isatty() asks; and TERM names one that takes the VT sequence
+// the game clears its window with, which the page's screen takes.
 
 // eslint-disable-next-line no-unused-vars
 const WasiHost = (() => {
@@ -28,7 +29,7 @@ const WasiHost = (() => {
     }
   }
 
-  // The environment the game sees, the same wherever this host runs it: a terminal like xterm's.
+  // The environment the game sees, the same wherever this host runs it: a VT terminal.
   const ENVIRONMENT = { TERM: "xterm-256color" };
 
   // Runs module (a WebAssembly.Module) to its end and resolves to its exit status.
