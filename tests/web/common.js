@@ -4,6 +4,7 @@
 "use strict";
 
 const { execFileSync } = require("node:child_process");
+const crypto = require("node:crypto");
 const fs = require("node:fs");
 const http = require("node:http");
 const os = require("node:os");
@@ -64,12 +65,13 @@ function recordGames() {
 }
 
 // Runs in the page before its scripts: every layout shift it makes, as Chromium reckons them,
-// added up in window.shifts.
+// but those in the moment after a key or a tap, as the field's measure leaves them out, added up
+// in window.shifts.
 function countShifts() {
   window.shifts = 0;
   new PerformanceObserver((list) => {
     for (const entry of list.getEntries()) {
-      window.shifts += entry.value;
+      window.shifts += entry.hadRecentInput ? 0 : entry.value; // as the field's measure (CLS) counts them
     }
   }).observe({ type: "layout-shift", buffered: true });
 }
@@ -78,8 +80,11 @@ function countShifts() {
 // with each file, held names the files that wait for the server's release() before they go,
 // split maps a file to the text before which the rest of it waits for release(), and
 // fail(name), where it gives a way, fails that request: "reset" (the connection), "cut" (the
-// body, half sent), or an error status.
+// body, half sent), "hang" (no answer ever), or an error status. Each file has a tag of its
+// content, and a request for a file whose copy the browser has gets no body; downloads counts
+// the bodies sent.
 async function serve(site, { head = "", headers = {}, held = [], split = {}, fail = () => null } = {}) {
+  const downloads = {}; // each file's bodies sent, by its name
   let origin;
   let release;
   const released = new Promise((resolve) => (release = resolve));
@@ -101,6 +106,9 @@ async function serve(site, { head = "", headers = {}, held = [], split = {}, fai
       request.socket.destroy();
       return;
     }
+    if (failure === "hang") {
+      return; // never answered, as by a dead line
+    }
     if (typeof failure === "number") {
       response.writeHead(failure).end();
       return;
@@ -111,7 +119,15 @@ async function serve(site, { head = "", headers = {}, held = [], split = {}, fai
       response.write(body.subarray(0, body.length >> 1), () => request.socket.destroy());
       return;
     }
-    response.writeHead(200, { ...type, ...headers });
+    // As a static host has it: a tag of the file's content, and no body where the browser's copy
+    // has the same.
+    const tag = `"${crypto.createHash("sha256").update(body).digest("hex").slice(0, 16)}"`;
+    if (request.headers["if-none-match"] === tag) {
+      response.writeHead(304, { ETag: tag }).end();
+      return;
+    }
+    downloads[name] = (downloads[name] ?? 0) + 1;
+    response.writeHead(200, { ...type, ETag: tag, ...headers });
     const sent = file.endsWith(".html") && head ? Buffer.from(body.toString("utf8").replace("<head>", `<head>${head}`)) : body;
     const parted = split[path.relative(site, file)];
     const rest = parted === undefined ? -1 : sent.indexOf(parted);
@@ -123,16 +139,19 @@ async function serve(site, { head = "", headers = {}, held = [], split = {}, fai
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   origin = `http://127.0.0.1:${server.address().port}/`;
-  return { server, origin, release };
+  return { server, origin, release, downloads };
 }
 
-// A line as a terminal shows it: tabs to the next multiple of eight columns.
+// The page's facts about the game's texts, as tools/texts.py gives them to the page.
+const gameTexts = JSON.parse(execFileSync("python3", [texts, "--page-texts"], { encoding: "utf8" }).match(/= (.*);$/m)[1]);
+
+// A line as the screen shows it: tabs to the next stop.
 function expand(line) {
   let shown = "";
   for (const character of line) {
-    shown += character === "\t" ? " ".repeat(8 - (shown.length % 8)) : character;
+    shown += character === "\t" ? " ".repeat(gameTexts.tabStop - (shown.length % gameTexts.tabStop)) : character;
   }
-  return shown.trimEnd();
+  return shown;
 }
 
 // The words of a text, one space between each: what reads the same however rows break it.
@@ -145,39 +164,85 @@ function firstScreen(transcript) {
   return transcript.slice(start, transcript.indexOf(prompt, start) + prompt.length);
 }
 
-// Runs in the page: the rows shown in the terminal's place, each with its top: the page's own
-// first screen (first) while it is there, else the terminal's.
-function shownRows() {
-  const page = document.getElementById("first-screen");
-  if (page !== null) {
-    const { top } = page.getBoundingClientRect();
-    const height = parseFloat(getComputedStyle(page).lineHeight);
-    return { first: true, rows: page.textContent.split("\n").map((row, i) => ({ text: row.trimEnd(), top: top + i * height })) };
-  }
-  return {
-    first: false,
-    rows: [...document.querySelectorAll(".xterm-rows > div")].map((div) => ({
-      text: div.textContent.replace(/\u00a0/g, " ").trimEnd(),
-      top: div.getBoundingClientRect().top,
-    })),
-  };
-}
-
-// Where the terminal's rows differ from the page's first screen's (before, from shownRows):
-// each row's text exactly, and its place within a pixel.
-const unlike = (before, after) =>
-  before.rows.flatMap((row, i) => {
-    const drawn = after.rows[i] ?? { text: "(no row)", top: NaN };
-    return row.text === drawn.text && Math.abs(row.top - drawn.top) <= 1
-      ? []
-      : [`row ${i}: ${JSON.stringify(row)} in the page, ${JSON.stringify(drawn)} in the terminal`];
-  });
-
-// The last screen's head and board, as the terminal should show them on its first rows.
+// The last screen's head and board, as the screen should show them on its first lines.
 function lastBoard(output) {
   return output.slice(output.lastIndexOf(CLEAR) + CLEAR.length).split("\n").slice(0, 14).map(expand);
 }
 
+// The screen's text, as the page shows it: for WebDriver, and to run in the page.
+const SHOWN = "return document.getElementById('screen').innerText";
+const shownText = () => document.getElementById("screen").innerText;
+
+// Runs in the page: the screen's rows as they are drawn, each with its text and its top and
+// bottom in the window, from where each character is.
+function screenRows() {
+  const rows = [];
+  const range = document.createRange();
+  // By part, as the board's rows stand over those that scroll under it.
+  for (const [at, part] of [...document.querySelectorAll("#screen-head, #screen-board, #screen-rest")].entries()) {
+    const node = part.firstChild;
+    for (let i = 0; node !== null && i < node.length; i++) {
+      range.setStart(node, i);
+      range.setEnd(node, i + 1);
+      const box = [...range.getClientRects()].find((rect) => rect.width > 0);
+      if (node.data[i] === "\n" || box === undefined) {
+        continue;
+      }
+      const row = rows.find((shown) => shown.at === at && Math.abs(shown.top - box.top) < box.height / 2);
+      if (row === undefined) {
+        rows.push({ at, text: node.data[i], left: box.left, right: box.right, top: box.top, bottom: box.bottom });
+      } else {
+        row.text += node.data[i];
+        row.right = Math.max(row.right, box.right);
+      }
+    }
+  }
+  return rows.map(({ at, ...row }) => ({ ...row, text: row.text.trimEnd() }));
+}
+
+// Runs in the page, given the words that the game writes and that are typed (known), and the
+// screen's rows (screenRows): what is wrong with the screen as a player waiting to move sees it.
+// Each of the board's cell rows, the prompt's last row and every key is inside the window; no
+// word is broken across rows, and no row holds anything else; the page does not scroll sideways.
+function layoutFaults(known, rows) {
+  const faults = [];
+  const words = new Set(known);
+  const screen = document.getElementById("screen").getBoundingClientRect();
+  const inside = (box) => box.top >= Math.max(0, screen.top - 1) && box.left >= 0 && box.right <= window.innerWidth + 0.5 &&
+    box.bottom <= Math.min(window.innerHeight, screen.bottom) + 0.5;
+  const cells = rows.filter((row) => /^ +. +\| +. +\| +.$/.test(row.text));
+  if (cells.length !== 3) {
+    faults.push(`${cells.length} cell rows: ${JSON.stringify(rows.map((row) => row.text))}`);
+  }
+  for (const row of cells) {
+    if (!inside(row)) {
+      faults.push(`the cell row "${row.text.trim()}" is out of view, at ${Math.round(row.top)}-${Math.round(row.bottom)}`);
+    }
+  }
+  const last = rows[rows.length - 1];
+  if (!inside(last)) {
+    faults.push(`the prompt's row "${last.text.trim()}" is out of view, at ${Math.round(last.top)}-${Math.round(last.bottom)}`);
+  }
+  for (const key of document.querySelectorAll("#keypad button")) {
+    const box = key.getBoundingClientRect();
+    if (box.top < 0 || box.left < 0 || box.bottom > window.innerHeight + 0.5 || box.right > window.innerWidth + 0.5) {
+      faults.push(`the key ${key.dataset.key} is outside the window`);
+    }
+  }
+  for (const word of rows.flatMap((row) => row.text.split(/\s+/)).filter((shown) => shown !== "" && !words.has(shown))) {
+    faults.push(`"${word}" is part of a word`);
+  }
+  if (document.documentElement.scrollWidth > window.innerWidth) {
+    faults.push(`the page is ${document.documentElement.scrollWidth} px wide`);
+  }
+  return faults;
+}
+
+// The words the game writes, and what the layout cases type besides: a row that holds anything
+// else holds part of a word broken across two rows, or a "!" or ":" left alone at a row's start.
+const gameWords = [text("title"), text("range"), text("taken"), text("draw"), text("farewell"),
+  ...["X", "O"].flatMap((mark) => [text("prompt", mark), text("win", mark)]), "1 2 3 4 5 6 7 8 9 X O | ----- 0 10 12 0012 5"]
+  .join(" ").split(/\s+/).filter((word) => word !== "").concat(["-----|-----|-----"]);
 
 // Waits, within the bound, until the page (puppeteer's) has begun its count-th game and that game
 // has written its first prompt.
@@ -229,5 +294,6 @@ const esModule = async (name) => import(pathToFileURL(require.resolve(name)).hre
 const lighthouseChromium = async () =>
   (await esModule("chrome-launcher")).launch({ chromePath: CHROMIUM, chromeFlags: ["--headless", ...CHROMIUM_FLAGS] });
 
-module.exports = { BOUND, CLEAR, cases, chromium, countShifts, esModule, expand, firstScreen,
-  lastBoard, lighthouseChromium, prompted, recordGames, rowsShowing, serve, settled, shownRows, text, unlike, words };
+module.exports = { BOUND, CLEAR, SHOWN, cases, chromium, countShifts, esModule, expand, firstScreen, gameTexts,
+  gameWords, lastBoard, layoutFaults, lighthouseChromium, prompted, recordGames, rowsShowing, screenRows, serve, settled, shownText, text,
+  words };

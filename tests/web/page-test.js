@@ -1,11 +1,13 @@
 // The page in a real browser without a window, Debian's Chromium or Firefox ESR (TICTACTOE_BROWSER=
 // firefox) through puppeteer-core: every transcript typed key by key, from a local server and
-// from the disk, and a game from the keypad; in Chromium also the page's own keys, buttons,
-// layout, accessibility and colours, which need its emulation of touch and colour schemes.
-// The game's bytes are seen by wrapping fd_write in the imports that the page hands to
-// WebAssembly; they must equal the terminal transcript, the page's terminal turning LF into
-// CR LF itself.
-//   [TICTACTOE_BROWSER=firefox] node page-test.js SITE_DIR CASES_DIR     (puppeteer-core on NODE_PATH)
+// from the disk, a game from the keypad, Backspace over a line that wraps, the board and the
+// keys in view at every size, and the downloads tried again; in Chromium also the page's own
+// keys, buttons, layout, accessibility and colours, which need its emulation of touch and
+// colour schemes. The game's bytes are seen by wrapping fd_write in the imports that the page
+// hands to WebAssembly; they must equal the terminal transcript. With TICTACTOE_FONTS (urw,
+// dejavu or liberation), the browser has only that set of fonts (fonts.js), and only the cases
+// that a font can change run.
+//   [TICTACTOE_BROWSER=firefox] [TICTACTOE_FONTS=SET] node page-test.js SITE_DIR CASES_DIR     (puppeteer-core on NODE_PATH)
 "use strict";
 
 const { test, before, after } = require("node:test");
@@ -21,9 +23,14 @@ const [site, cases] = process.argv.slice(2).map((dir) => path.resolve(dir));
 // The engine: chromium, or firefox, which plays the transcripts and the keypad; the layout,
 // touch, keyboard, screen-reader and colour cases need Chromium's emulation.
 const engine = process.env.TICTACTOE_BROWSER ?? "chromium";
-const chromiumOnly = { skip: engine !== "chromium" && "needs Chromium's emulation" };
-const { BOUND, cases: caseFiles, chromium, countShifts, expand, firstScreen, lastBoard, prompted, recordGames, rowsShowing, serve,
-  settled, shownRows, text, unlike, words } = require("./common.js");
+const fonts = process.env.TICTACTOE_FONTS || undefined;
+// The cases that a font can change, which run with each set of fonts; the others run once.
+const any = { skip: false };
+const alone = { skip: fonts !== undefined && "runs without a set of fonts" };
+const chromiumOnly = { skip: (engine !== "chromium" && "needs Chromium's emulation") || alone.skip };
+const { BOUND, SHOWN, cases: caseFiles, chromium, countShifts, expand, firstScreen, gameWords, lastBoard, layoutFaults, prompted,
+  recordGames, screenRows, serve, settled, shownText, text, words } = require("./common.js");
+const { fontEnvironment } = require("./fonts.js");
 const { caseNames, input, transcript } = caseFiles(cases);
 
 
@@ -43,8 +50,9 @@ before(async () => {
           // Nothing that reaches for a network this machine may not have.
           extraPrefsFirefox: { "app.update.enabled": false, "network.captive-portal-service.enabled": false,
             "browser.safebrowsing.malware.enabled": false, "browser.safebrowsing.phishing.enabled": false },
+          env: { ...process.env, ...fontEnvironment(fonts) },
         }
-      : chromium(),
+      : { ...chromium(), env: { ...process.env, ...fontEnvironment(fonts) } },
   );
 });
 
@@ -74,7 +82,7 @@ async function open({ url = origin, width = 1024, height = 768, scheme = "dark",
   await page.evaluateOnNewDocument(recordGames);
   await page.goto(url);
   await prompted(page, 1);
-  await page.focus(".xterm-helper-textarea");
+  await page.focus("#keys");
   return { page, problems };
 }
 
@@ -105,13 +113,14 @@ async function waitsFor(page, text, index = 0, times = 0) {
 const statusText = (page) => page.$eval("#status", (status) => status.textContent);
 const AT_FAREWELL = "The game is over. Press Enter or New game to play another.";
 const ended = (page) => page.waitForSelector("#new-game:not([hidden])", { timeout: BOUND });
-const rows = (page) =>
-  page.$$eval(".xterm-rows > div", (divs) => divs.map((div) => div.textContent.replace(/\u00a0/g, " ").trimEnd()));
+const rows = async (page) => (await page.evaluate(screenRows)).map((row) => row.text);
+const shown = (page) => page.evaluate(shownText);
 
-// Whether the terminal comes to show a row for which shown(row) holds, within the bound.
-async function showsRow(page, shown) {
-  for (const deadline = Date.now() + BOUND; Date.now() < deadline; await new Promise((r) => setTimeout(r, 50))) {
-    if ((await rows(page)).some(shown)) {
+// Whether the screen's text comes to end with end, within the bound; it is drawn at the end of
+// the page's turn.
+async function showsAtEnd(page, end) {
+  for (const deadline = Date.now() + BOUND; Date.now() < deadline; await new Promise((r) => setTimeout(r, 20))) {
+    if ((await shown(page)).endsWith(end)) {
       return true;
     }
   }
@@ -124,10 +133,10 @@ async function control(page, key) {
   await page.keyboard.up("Control");
 }
 
-// Pastes text into the terminal, as the browser's Paste does.
+// Pastes text into the screen, as the browser's Paste does.
 const paste = (page, text) =>
   page.$eval(
-    ".xterm-helper-textarea",
+    "#keys",
     (area, pasted) => {
       const data = new DataTransfer();
       data.setData("text/plain", pasted);
@@ -161,7 +170,7 @@ async function endInput(page) {
 }
 
 
-// The fresh board's lines, as the terminal shows them.
+// The fresh board's lines, as the screen shows them.
 const freshBoard = () => lastBoard(transcript("quit-at-once")).slice(3, 14);
 
 
@@ -181,7 +190,9 @@ const playsEveryCase = (url) =>
       }
       const output = await gameOutput(page, games - 1);
       assert.equal(output, transcript(name), `${name}: the game's output`);
-      assert.deepEqual(await rowsShowing(() => rows(page), lastBoard(output)), lastBoard(output), `${name}: the board on the page`);
+      const screen = await shown(page);
+      assert.deepEqual(screen.split("\n").slice(0, 14), lastBoard(output), `${name}: the board on the page`);
+      assert.doesNotMatch(screen, /[\x00-\x09\x0b-\x1f]/, `${name}: a tab or a control character on the page`);
       if (atFarewell) {
         assert.equal(keys.slice(-1), "\n", `${name}: the farewell waits for Enter`);
         await type(page, "\n");
@@ -189,14 +200,36 @@ const playsEveryCase = (url) =>
         await page.click("#new-game");
       }
       await prompted(page, games + 1);
-      await page.focus(".xterm-helper-textarea");
+      await page.focus("#keys");
     }
   });
 
-test("every transcript, typed into the page from a server", () => playsEveryCase(origin));
+test("every transcript, typed into the page from a server", any, () => playsEveryCase(origin));
 
-test("every transcript, typed into the page opened from the disk", () =>
+test("every transcript, typed into the page opened from the disk", alone, () =>
   playsEveryCase(pathToFileURL(path.join(site, "index.html")).href));
+
+test("Backspace erases one character typed, wherever the line wraps, and never the game's text", any, async () => {
+  const prompt = text("prompt", "X").split("\n").pop();
+  for (const [width, height] of [[1024, 768], [844, 390], [360, 640]]) {
+    await withPage({ width, height }, async (page) => {
+      const size = `${width}x${height}`;
+      for (const [typed, erased] of [["1234567890", 10], ["9".repeat(20), 20], ["", 3]]) {
+        await type(page, typed);
+        for (let i = 0; i < erased; i++) {
+          await page.keyboard.press("Backspace");
+        }
+        assert.ok(await showsAtEnd(page, `\n${prompt}`), `${size}: after ${typed.length} keys and ${erased} Backspaces: ` +
+          `${JSON.stringify((await shown(page)).slice(-80))}`);
+      }
+      await type(page, "5");
+      assert.ok(await showsAtEnd(page, `\n${prompt}5`), `${size}: the 5 does not show after the prompt`);
+      await type(page, "\n");
+      await waitsFor(page, text("prompt", "O"));
+      assert.equal(lastBoard(await gameOutput(page))[8], expand("\t  4  |  X  |  6"), `${size}: X is not on 5`);
+    });
+  }
+});
 
 test("Backspace erases the last character typed, and nothing on an empty line", chromiumOnly, () =>
   withPage({}, async (page) => {
@@ -217,13 +250,13 @@ test("a pasted text is typed in as it stands, answering prompt after prompt", ch
 
 test("what is typed ahead and not yet read shows after the game's prompt, and Backspace erases it and nothing else", chromiumOnly, () =>
   withPage({}, async (page) => {
-    const prompt = text("prompt", "X").trim();
+    const prompt = text("prompt", "X").split("\n").pop();
     await paste(page, "5\n3\n1");
     await waitsFor(page, text("prompt", "X"), 0, 2);
-    assert.ok(await showsRow(page, (row) => row === ` ${prompt} 1`), "the 1 typed ahead is not shown after the prompt");
+    assert.ok(await showsAtEnd(page, `\n${prompt}1`), "the 1 typed ahead is not shown after the prompt");
     await page.keyboard.press("Backspace");
     await type(page, "2");
-    assert.ok(await showsRow(page, (row) => row === ` ${prompt} 2`), "Backspace erased more than the 1");
+    assert.ok(await showsAtEnd(page, `\n${prompt}2`), "Backspace erased more than the 1");
     await type(page, "\n");
     await waitsFor(page, text("prompt", "O"));
     const board = lastBoard(await gameOutput(page));
@@ -239,7 +272,7 @@ test("Ctrl-C ends the game as an interrupt does, with no farewell", chromiumOnly
     const output = await gameOutput(page);
     assert.equal(output + text("farewell"), transcript("letter-at-message"));
     assert.match(await page.$eval("#status", (status) => status.textContent), /interrupted/);
-    assert.ok(await showsRow(page, (row) => row.endsWith("^C")), "^C is shown where it was typed");
+    assert.ok(await showsAtEnd(page, `${text("range").split("\n").pop()}^C`), "^C is shown where it was typed");
   }));
 
 test("a new game starts a fresh module, from the button or with Enter", chromiumOnly, () =>
@@ -253,7 +286,7 @@ test("a new game starts a fresh module, from the button or with Enter", chromium
     await endInput(page);
     await page.click("#new-game");
     await prompted(page, 3);
-    await page.focus(".xterm-helper-textarea");
+    await page.focus("#keys");
     await type(page, "1 5 2 9 3\n");
     await waitsFor(page, text("farewell"), 2);
     assert.equal(await gameOutput(page, 1), transcript("quit-at-once"));
@@ -267,12 +300,12 @@ test("while the page loads, it says so, keeps every key typed or tapped for the 
   page.on("pageerror", (error) => problems.push(error.message));
   await page.evaluateOnNewDocument(recordGames);
   await page.evaluateOnNewDocument(countShifts);
-  // The terminal's script comes slowly, as on a slow network, and on a first visit: no service
+  // The game's module comes slowly, as on a slow network, and on a first visit: no service
   // worker of an earlier test's serves it.
   await page.setBypassServiceWorker(true);
   await page.setRequestInterception(true);
   page.on("request", (request) =>
-    request.url().endsWith("/xterm.js") ? setTimeout(() => request.continue(), 2000) : request.continue());
+    request.url().endsWith(".wasm") ? setTimeout(() => request.continue(), 2000) : request.continue());
   // The page before its deferred scripts have run.
   const loaded = page.goto(origin);
   await page.waitForSelector("#keypad button", { timeout: BOUND });
@@ -303,7 +336,7 @@ const WORD_SIZES = [[320, 568], [390, 844], [844, 390], [740, 360], [800, 600], 
 // release()), on a first visit, without waiting for the page's load, which waits for the held
 // files; Chromium counts the page's layout shifts in window.shifts.
 async function openOwn(serving, { width = 390, height = 844, before = null } = {}) {
-  const { server: own, origin: url, release } = await serve(site, serving);
+  const { server: own, origin: url, release, downloads } = await serve(site, serving);
   servers.push(own);
   const page = await browser.newPage();
   await page.setViewport({ width, height, hasTouch: engine === "chromium", isMobile: engine === "chromium" });
@@ -324,68 +357,61 @@ async function openOwn(serving, { width = 390, height = 844, before = null } = {
     await page.close();
     assert.deepEqual(problems, []);
   };
-  return { page, release, close };
+  return { page, release, close, downloads };
 }
 const openHeld = (held, size) => openOwn({ held }, size);
+// The module's file, named by its content.
+const MODULE = fs.readdirSync(site).find((file) => file.endsWith(".wasm"));
 
-test("before the terminal's script has come, the page shows the game's first screen as the terminal then draws it, and nothing moves", async () => {
+test("before the game's module has come, the page shows the game's first screen, and nothing moves as the game draws it", alone, async () => {
+  const expected = firstScreen(transcript("quit-at-once")).split("\n").map(expand).join("\n");
   for (const [width, height] of WORD_SIZES) {
     const size = `${width}x${height}`;
-    const { page, release, close } = await openHeld(["xterm.js"], { width, height });
-    const before = await page.evaluate(shownRows);
-    assert.ok(before.first, `${size}: no first screen`);
-    assert.equal(words(before.rows.map((row) => row.text).join(" ")), words(firstScreen(transcript("quit-at-once"))),
-      `${size}: the first screen is not the game's`);
+    const { page, release, close } = await openHeld([MODULE], { width, height });
+    const before = await page.evaluate(screenRows);
+    assert.equal(await shown(page), expected, `${size}: the first screen is not the game's`);
     release();
     await prompted(page, 1);
-    await page.waitForFunction(() => document.getElementById("first-screen") === null, { timeout: BOUND });
-    const after = await page.evaluate(shownRows);
-    assert.deepEqual(unlike(before, after), [], `${size}: the terminal drew another screen`);
+    assert.equal(await shown(page), expected, `${size}: the game drew another first screen`);
+    assert.deepEqual(await page.evaluate(screenRows), before, `${size}: the rows moved as the game drew its screen`);
     if (engine === "chromium") {
-      assert.equal(await page.evaluate(() => window.shifts), 0, `${size}: the page moved as the terminal took over`);
+      assert.equal(await page.evaluate(() => window.shifts), 0, `${size}: the page moved as the game took over`);
     }
     await close();
   }
 });
 
-test("the first paint is the first screen laid out, however slowly the page comes, and before it only what its head links is fetched", chromiumOnly, async () => {
-  const { page, release, close } = await openOwn({ split: { "index.html": "</main>" } }, {
-    before: () =>
-      new MutationObserver((_, observer) => {
-        if (document.documentElement.classList.contains("scripted")) {
-          window.laidOut = performance.now();
-          observer.disconnect();
-        }
-      }).observe(document, { attributes: true, attributeFilter: ["class"], subtree: true }),
-  });
-  // Time for the browser to paint what it has, the title above a page not laid out yet, where
-  // nothing holds the first paint back.
+test("the first paint is the page laid out whole, however slowly it comes, and before it only the icon and the game are fetched", chromiumOnly, async () => {
+  const { page, release, close } = await openOwn({ split: { "index.html": "</main>" } });
+  // Time for the browser to paint what it has, where nothing held the first paint back.
   await new Promise((resolve) => setTimeout(resolve, 500));
+  const early = await page.evaluate(() => performance.getEntriesByName("first-contentful-paint").length);
+  assert.equal(early, 0, "the page was painted before its end had come");
   release();
   await prompted(page, 1);
-  const { paint, laidOut, fetched } = await page.evaluate(() => ({
+  await page.waitForFunction(() => performance.getEntriesByName("first-contentful-paint").length === 1, { timeout: BOUND });
+  const { paint, fetched } = await page.evaluate(() => ({
     paint: performance.getEntriesByName("first-contentful-paint")[0].startTime,
-    laidOut: window.laidOut,
     fetched: performance.getEntriesByType("resource").map((entry) => ({ name: new URL(entry.name).pathname, start: entry.startTime })),
   }));
-  assert.ok(laidOut < paint, `the first paint, at ${paint} ms, came before the first screen was laid out, at ${laidOut} ms`);
-  const early = fetched.filter((entry) => entry.start < paint && !["/xterm.js", "/icon.svg"].includes(entry.name));
-  assert.deepEqual(early.map((entry) => entry.name), [], "fetched before the first paint");
+  assert.equal(await page.evaluate(() => window.shifts), 0, "the page moved as it came");
+  // The icon, and the module, which the page asks for at once; the game that it starts may have
+  // its manifest asked for too.
+  const before = fetched.filter((entry) => entry.start < paint && !["/icon.svg", `/${MODULE}`, "/manifest.webmanifest"].includes(entry.name));
+  assert.deepEqual(before.map((entry) => entry.name), [], "fetched before the first paint");
   await close();
 });
 
-test("keys typed and tapped before the game's module has come show at once, and reach the game as they were made", async () => {
-  const { page, release, close } = await openHeld(["xterm.js", "tictactoe.wasm"]);
-  const prompt = expand(text("prompt", "X").trim());
-  const lastRows = async (count) => (await page.evaluate(shownRows)).rows.slice(-count).map((row) => row.text);
+test("keys typed and tapped before the game's module has come show at once, and reach the game as they were made", alone, async () => {
+  const { page, release, close } = await openHeld([MODULE]);
+  const prompt = text("prompt", "X").split("\n").pop();
   await page.click('#keypad button[data-key="5"]');
-  assert.ok((await lastRows(1))[0].endsWith(`${prompt.split(" ").pop()} 5`), "the tap does not show after the prompt");
+  assert.ok(await showsAtEnd(page, `\n${prompt}5`), "the tap does not show after the prompt");
   await page.click('#keypad button[data-key="Enter"]');
   await page.keyboard.type("3");
   await page.keyboard.press("Enter");
   await page.keyboard.type("1");
-  const shown = await lastRows(3);
-  assert.ok(shown[0].endsWith(" 5") && shown[1] === "3" && shown[2] === "1", `not the keys as made: ${JSON.stringify(shown)}`);
+  assert.ok(await showsAtEnd(page, `\n${prompt}5\n3\n1`), `not the keys as made: ${JSON.stringify((await shown(page)).slice(-80))}`);
   release();
   // The third turn's prompt, for X again.
   await waitsFor(page, text("prompt", "X"), 0, 2);
@@ -394,7 +420,7 @@ test("keys typed and tapped before the game's module has come show at once, and 
   assert.ok(output.endsWith(text("prompt", "X")), "X is not to move");
   assert.ok(!output.includes(text("range")) && !output.includes(text("taken")), "a key did not reach the game as made");
   assert.deepEqual(lastBoard(output).slice(3), freshBoard().map((row) => row.replace("5", "X").replace("3", "O")));
-  assert.ok(await showsRow(page, (row) => row.endsWith(`${prompt.split(" ").pop()} 1`)), "the 1 not yet read is not after the prompt");
+  assert.ok(await showsAtEnd(page, `\n${prompt}1`), "the 1 not yet read is not after the prompt");
   await close();
 });
 
@@ -402,12 +428,12 @@ test("with scripts off, the page shows the game's first screen and says that it 
   const page = await browser.newPage();
   await page.setJavaScriptEnabled(false);
   await page.goto(origin);
-  assert.equal(await page.$eval("#first-screen", (pre) => pre.textContent), firstScreen(transcript("quit-at-once")));
-  const shown = (selector) => page.$eval(selector, (element) => element.checkVisibility({ visibilityProperty: true }));
-  assert.ok(await shown("#first-screen"), "the first screen is hidden");
+  assert.equal(await page.evaluate(shownText), firstScreen(transcript("quit-at-once")).split("\n").map(expand).join("\n"));
+  const visible = (selector) => page.$eval(selector, (element) => element.checkVisibility({ visibilityProperty: true }));
+  assert.ok(await visible("#screen"), "the first screen is hidden");
   assert.match(await page.$eval("#no-script", (p) => p.textContent), /needs JavaScript/);
-  assert.ok(await shown("#no-script"), "the page does not say that it needs JavaScript");
-  assert.ok(!(await shown("#keypad")) && !(await shown("#status")), "the page offers keys that cannot play");
+  assert.ok(await visible("#no-script"), "the page does not say that it needs JavaScript");
+  assert.ok(!(await visible("#keypad")) && !(await visible("#status")) && !(await visible("#keys")), "the page offers keys that cannot play");
   await page.close();
 });
 
@@ -432,7 +458,7 @@ test("served, the page can be installed, and after a first visit plays a whole g
     await page.setOfflineMode(true);
     await page.reload();
     await prompted(page, 1);
-    await page.focus(".xterm-helper-textarea");
+    await page.focus("#keys");
     await type(page, "1 5 2 9 3\n");
     await waitsFor(page, text("farewell"));
     assert.equal(await gameOutput(page), transcript("win-on-top-row"));
@@ -446,13 +472,14 @@ const writeWorker = (site) =>
 const cacheOf = (site) => fs.readFileSync(path.join(site, "sw.js"), "utf8").match(/const CACHE = "([^"]*)"/)[1];
 
 test("a build with one file changed over an old cache: a game in progress goes on, and the next visits have the new files alone", chromiumOnly, async () => {
-  // The build as it is, and the next one, of the same release: one of its scripts changed, and
-  // its worker written by the build.
+  // The build as it is, and the next one, of the same release: its page changed, and its worker
+  // written by the build.
   const builds = fs.mkdtempSync(path.join(os.tmpdir(), "tictactoe-builds-"));
   const [old, next] = ["old", "new"].map((name) => path.join(builds, name));
   fs.cpSync(site, old, { recursive: true });
   fs.cpSync(site, next, { recursive: true });
-  fs.appendFileSync(path.join(next, "page.js"), '\nwindow.build = "next";\n');
+  const page = path.join(next, "index.html");
+  fs.writeFileSync(page, fs.readFileSync(page, "utf8").replace("</body>", '<script>window.build = "next";</script></body>'));
   writeWorker(next);
   assert.notEqual(cacheOf(next), cacheOf(old), "the changed build's worker has the old cache's name");
   const served = path.join(builds, "served");
@@ -511,155 +538,112 @@ test("the keypad types into the game", () =>
     assert.equal(await gameOutput(page), transcript("white-space-skipped"));
   }));
 
-test("on phones, tablets and desktops, the first screen and every key are in the window, in legible text", chromiumOnly, async () => {
-  const board = freshBoard();
-  // Phones held sideways (480x320, 568x320) and a short upright one (320x480) among them.
-  for (const [width, height, touch] of [[360, 640, true], [320, 568, true], [740, 360, true], [640, 360, true],
-    [480, 320, true], [568, 320, true], [320, 480, true], [768, 1024, true], [1280, 800, false], [640, 400, false],
-    [1024, 768, false]]) {
-    await withPage({ width, height, touch }, async (page) => {
+// The sizes tried: phones held both ways, the shortest among them, tablets and desktops, and
+// 1280x800 at 200% zoom (640x400 CSS pixels); and which of them Firefox, whose rows are the
+// tallest, tries too.
+const SIZES = [[320, 480], [320, 568], [360, 640], [375, 667], [390, 844], [480, 320], [568, 320], [640, 360], [740, 360],
+  [844, 390], [915, 412], [768, 1024], [640, 400], [800, 600], [1024, 768], [1280, 800], [1920, 1080]];
+const faults = async (page) => page.evaluate(layoutFaults, gameWords, await page.evaluate(screenRows));
+// Types keys, and waits until the game has answered them with message, once more than before.
+async function answers(page, keys, message) {
+  const before = (await gameOutput(page)).split(message).length - 1;
+  await type(page, keys);
+  await waitsFor(page, message, 0, before + 1);
+}
+
+test("at every size, waiting for a move after any number of wrong entries, the board's rows, the prompt and every key are in the window, and no word is broken", any, async () => {
+  for (const [width, height] of engine === "chromium" ? SIZES : SIZES.filter(([w]) => w !== 320)) {
+    await withPage({ width, height, touch: engine === "chromium" && width < 1024 }, async (page) => {
       const size = `${width}x${height}`;
-      const layout = await page.evaluate(() => {
-        const box = (element) => element.getBoundingClientRect().toJSON();
-        return {
-          font: parseFloat(getComputedStyle(document.querySelector(".xterm-rows")).fontSize),
-          rows: [...document.querySelectorAll(".xterm-rows > div")].map((row) => ({
-            text: row.textContent.replace(/\u00a0/g, " "),
-            box: box(row),
-          })),
-          keys: [...document.querySelectorAll("#keypad button")].map(box),
-          instructions: box(document.getElementById("instructions")),
-          scrollWidth: document.documentElement.scrollWidth,
-        };
-      });
-      // The text and the keys as large as the window leaves room for.
-      assert.ok(layout.font >= (Math.min(width, height) >= 360 ? 14 : 12), `${size}: the terminal's text is ${layout.font} px`);
-      if (width > height) {
-        const shown = layout.instructions.width > 1 && layout.instructions.bottom <= height;
-        assert.ok(shown, `${size}: the instructions are not shown`);
+      assert.deepEqual(await faults(page), [], `${size}: the first screen`);
+      // X takes 5; then O answers wrongly, again and again.
+      await type(page, "5\n");
+      await waitsFor(page, text("prompt", "O"));
+      let wrong = 0;
+      for (const [keys, message] of [["5\n", text("taken")], ["12\n", text("range")], ["0012\n", text("range")],
+        ["10\n", text("range")], ["12\n", text("range")], ["12\n", text("range")]]) {
+        await answers(page, keys, message);
+        assert.deepEqual(await faults(page), [], `${size}: after ${++wrong} wrong entries`);
       }
-      for (const row of layout.rows.filter((shown) => shown.text.trim() !== "")) {
-        assert.ok(row.box.top >= 0 && row.box.bottom <= height, `${size}: "${row.text}" is outside the window`);
-      }
-      const texts = layout.rows.map((row) => row.text.trimEnd());
-      for (const line of board) {
-        assert.ok(texts.includes(line), `${size}: the board's line "${line}" is not on one row`);
-      }
-      // The prompt, on one row where the terminal is wide enough, broken between its words over
-      // several elsewhere.
-      const prompt = text("prompt", "X").trim();
-      assert.ok(words(layout.rows.map((row) => row.text).join(" ")).includes(words(prompt)), `${size}: the prompt is not shown whole`);
-      if (width >= 1024) {
-        assert.ok(texts.includes(` ${prompt}`), `${size}: the prompt wraps`);
-      }
-      for (const key of layout.keys) {
-        assert.ok(key.left >= 0 && key.right <= width && key.top >= 0 && key.bottom <= height, `${size}: a key is outside the window`);
-        const least = height <= 480 ? 40 : 44;
-        assert.ok(key.width >= least && key.height >= least, `${size}: a key is ${key.width}x${key.height}`);
-      }
-      assert.ok(layout.scrollWidth <= width, `${size}: the page scrolls sideways`);
-      // At the farewell the status is whole, and clear of the terminal and the keypad.
+      assert.equal(await page.evaluate(() => document.documentElement.scrollHeight <= window.innerHeight + 1), true,
+        `${size}: the page scrolls`);
+    });
+  }
+});
+
+test("at a 400% zoom (320x200 CSS pixels) nothing scrolls sideways, and the board's rows are in the window", any, () =>
+  withPage({ width: 320, height: 200, scale: engine === "chromium" ? 4 : 1 }, async (page) => {
+    // The page scrolls there, to the prompt's end and the keys below the screen.
+    const found = async () => (await faults(page)).filter((fault) => !/^the (key|prompt)/.test(fault));
+    assert.deepEqual(await found(), [], "at the first prompt");
+    for (const [keys, message] of [["5\n", text("prompt", "O")], ["12\n", text("range")], ["12\n", text("range")]]) {
+      await answers(page, keys, message);
+      assert.deepEqual(await found(), [], `after ${JSON.stringify(keys)}`);
+    }
+  }));
+
+test("a turned phone lays the screen out anew, its words whole", alone, async () => {
+  for (const [width, height] of [[390, 844], [844, 390]]) {
+    await withPage({ width, height, touch: engine === "chromium" }, async (page) => {
+      await type(page, "5\n1\n");
+      await waitsFor(page, text("prompt", "X"), 0, 2);
+      await page.setViewport({ width: height, height: width, hasTouch: engine === "chromium", isMobile: engine === "chromium" });
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      assert.deepEqual(await faults(page), [], `${width}x${height}, turned`);
+    });
+  }
+});
+
+test("at the farewell the status is whole, and clear of the screen and the keypad, at every size", chromiumOnly, async () => {
+  for (const [width, height] of SIZES) {
+    await withPage({ width, height, touch: width < 1024 }, async (page) => {
+      const size = `${width}x${height}`;
       await type(page, "0\n");
       await waitsFor(page, text("farewell"));
       const boxes = await page.evaluate(() => {
         const box = (selector) => document.querySelector(selector).getBoundingClientRect().toJSON();
         const status = document.querySelector("#status");
-        return { status: box("#status"), newGame: box("#new-game"), terminal: box("#terminal"), keypad: box("#keypad"),
+        return { status: box("#status"), newGame: box("#new-game"), screen: box("#console"), keypad: box("#keypad"),
           clipped: status.scrollHeight > status.clientHeight + 1 || status.scrollWidth > status.clientWidth + 1 ||
             status.getBoundingClientRect().bottom > document.querySelector("#ending").getBoundingClientRect().bottom + 1 };
       });
       const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
       assert.ok(!boxes.clipped, `${size}: the status is clipped ${JSON.stringify(boxes.status)}`);
-      for (const other of ["terminal", "keypad"]) {
+      for (const other of ["screen", "keypad"]) {
         for (const part of ["status", "newGame"]) {
           assert.ok(!overlap(boxes[part], boxes[other]), `${size}: ${part} overlaps the ${other}: ${JSON.stringify(boxes)}`);
         }
       }
+      const keys = await page.$$eval("#keypad button", (buttons) => buttons.map((button) => button.getBoundingClientRect().toJSON()));
+      const least = height <= 480 ? 40 : 44;
+      assert.ok(keys.every((key) => key.width >= least && key.height >= least), `${size}: a key is smaller than ${least} px`);
     });
   }
 });
 
+test("the title is never broken at its hyphens", any, async () => {
+  for (const [width, height] of [[320, 480], [480, 320], [568, 320]]) {
+    await withPage({ width, height }, async (page) => {
+      const title = await page.$eval("h1", (h1) => ({ height: h1.getBoundingClientRect().height, line: parseFloat(getComputedStyle(h1).lineHeight) || 0,
+        size: parseFloat(getComputedStyle(h1).fontSize) }));
+      assert.ok(title.height < 2 * title.size, `${width}x${height}: the title takes ${title.height} px at ${title.size} px`);
+    });
+  }
+});
 
-test("at a 400% zoom (320x200 CSS pixels) nothing scrolls sideways, nothing is clipped and nothing overlaps", () =>
-  withPage({ width: 320, height: 200, scale: engine === "chromium" ? 4 : 1 }, async (page) => {
-    const faults = () =>
-      page.evaluate(() => {
-        const box = (element) => element.getBoundingClientRect();
-        const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-        const found = [];
-        if (document.documentElement.scrollWidth > window.innerWidth) {
-          found.push(`the page is ${document.documentElement.scrollWidth} px wide`);
-        }
-        const terminal = document.getElementById("terminal");
-        if (document.querySelector(".xterm-screen").getBoundingClientRect().right > box(terminal).right) {
-          found.push("the terminal's screen is wider than its box");
-        }
-        const parts = [terminal, ...document.querySelectorAll("#status, #new-game:not([hidden]), #keypad button")];
-        for (const [i, part] of parts.entries()) {
-          if (part.scrollWidth > part.clientWidth + 1 || part.scrollHeight > part.clientHeight + 1 || box(part).right > window.innerWidth) {
-            found.push(`${part.id || part.textContent} is clipped`);
-          }
-          for (const other of parts.slice(i + 1).filter((o) => overlap(box(part), box(o)))) {
-            found.push(`${part.id || part.textContent} overlaps ${other.id || other.textContent}`);
-          }
-        }
-        return found;
-      });
-    assert.deepEqual(await faults(), [], "at the first prompt");
-    assert.ok((await rows(page)).includes(freshBoard()[3]), "the board's rows are broken");
-    await type(page, "0\n");
-    await waitsFor(page, text("farewell"));
-    assert.deepEqual(await faults(), [], "at the farewell");
-  }));
-
-const focused = (page) => page.evaluate(() => document.activeElement.className || document.activeElement.tagName);
+const focused = (page) => page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
 const keypadTop = (page) => page.$eval("#keypad", (keypad) => keypad.getBoundingClientRect().top);
-
-
-// The words the game writes, and what is typed and drawn besides: a row that holds anything else
-// holds part of a word broken across two rows, or a "!" or ":" left alone at a row's start.
-const gameWords = new Set(
-  [text("title"), text("range"), text("taken"), text("draw"), text("farewell"), freshBoard().join(" "),
-    ...["X", "O"].flatMap((mark) => [text("prompt", mark), text("win", mark)]), "X O | 0 1 2 3 4 5 6 7 8 9 10"]
-    .join(" ").split(/\s+/).filter((word) => word !== ""),
-);
-const brokenWords = async (page) => (await rows(page)).flatMap((row) => row.split(/\s+/)).filter((word) => word !== "" && !gameWords.has(word));
-
-test("no word of the game's is broken across rows, at any size, and a turned phone lays the screen out anew", async () => {
-  for (const [width, height] of WORD_SIZES) {
-    await withPage({ width, height, touch: engine === "chromium" }, async (page) => {
-      const size = `${width}x${height}`;
-      assert.deepEqual(await brokenWords(page), [], `${size}: the first screen`);
-      // A taken cell, a number out of range, then a win and the farewell.
-      for (const [keys, shown] of [["5\n5\n", text("taken")], ["10\n", text("range")], ["1\n4\n2\n7\n3\n", text("farewell")]]) {
-        await type(page, keys);
-        await waitsFor(page, shown);
-        assert.deepEqual(await brokenWords(page), [], `${size}: after ${JSON.stringify(keys)}`);
-      }
-      await page.setViewport({ width: height, height: width, hasTouch: engine === "chromium", isMobile: engine === "chromium" });
-      // The terminal is fitted to the turned window as it settles: the words come whole again.
-      let broken;
-      for (const deadline = Date.now() + BOUND; Date.now() < deadline; await new Promise((r) => setTimeout(r, 50))) {
-        broken = await brokenWords(page);
-        if (broken.length === 0 && (await page.evaluate(() => document.querySelector(".xterm-rows").children.length > 0))) {
-          break;
-        }
-      }
-      assert.deepEqual(broken, [], `${size}, turned: the screen laid out anew`);
-    });
-  }
-});
 
 test("the keypad types as keys do, Backspace and Enter included, opens no on-screen keyboard, and stays put", chromiumOnly, () =>
   withPage({ width: 360, height: 740 }, async (page) => {
     assert.equal(await page.$eval('#keypad [data-key="Backspace"]', (key) => key.getAttribute("aria-label")), "Backspace");
-    assert.equal(await page.$eval(".xterm-helper-textarea", (area) => area.getAttribute("inputmode")), "none");
+    assert.equal(await page.$eval("#keys", (area) => area.getAttribute("inputmode")), "none");
     const top = await keypadTop(page);
     const tap = (key) => page.click(`#keypad button[data-key="${key}"]`);
     for (const key of ["4", "Backspace", "5"]) {
       await tap(key);
     }
-    assert.ok(await showsRow(page, (row) => row.endsWith("quit): 5")), "the 4 is not erased, or the 5 not shown");
+    assert.ok(await showsAtEnd(page, "quit): 5"), "the 4 is not erased, or the 5 not shown");
     await tap("Enter");
     await waitsFor(page, text("prompt", "O"));
     await tap("0");
@@ -710,43 +694,42 @@ test("with a keypad key or New game focused, digits, Backspace and Enter go to t
     assert.deepEqual([board[8], board[12]], [expand("\t  4  |  X  |  6"), expand("\t  O  |  8  |  9")]);
   }));
 
-test("the terminal shows a focus ring while the typing goes to it", chromiumOnly, () =>
+test("the screen shows a focus ring while the typing goes to it", chromiumOnly, () =>
   withPage({}, async (page) => {
-    const ring = () => page.$eval("#terminal", (element) => getComputedStyle(element).outlineStyle);
+    const ring = () => page.$eval("#console", (element) => getComputedStyle(element).outlineStyle);
     assert.notEqual(await ring(), "none");
     await page.keyboard.press("Tab");
     assert.equal(await ring(), "none");
   }));
 
-test("Tab and Shift+Tab leave the terminal and come back; a click elsewhere gives the typing back", chromiumOnly, () =>
+test("Tab and Shift+Tab leave the screen and come back; a click elsewhere gives the typing back", chromiumOnly, () =>
   withPage({}, async (page) => {
     await page.keyboard.press("Tab");
     assert.equal(await page.evaluate(() => document.activeElement.tagName), "BUTTON");
     await page.keyboard.down("Shift");
     await page.keyboard.press("Tab");
     await page.keyboard.up("Shift");
-    assert.equal(await focused(page), "xterm-helper-textarea");
+    assert.equal(await focused(page), "keys");
     await page.keyboard.press("Tab");
     await page.click("h1");
-    assert.equal(await focused(page), "xterm-helper-textarea");
+    assert.equal(await focused(page), "keys");
     await type(page, "5\n");
     await waitsFor(page, text("prompt", "O"));
   }));
 
-test("Ctrl+V pastes rather than typing a control character; Ctrl+C over a selection copies", chromiumOnly, () =>
+test("Ctrl+V pastes rather than typing a control character; Ctrl+C over a selection copies; keys typed after a selection reach the game", chromiumOnly, () =>
   withPage({}, async (page) => {
     await control(page, "KeyV");
     await type(page, "5\n");
     await waitsFor(page, text("prompt", "O"));
-    assert.ok(!(await rows(page)).some((row) => row.includes("^V")), "Ctrl+V was echoed");
-    const title = await page.$(".xterm-rows > div:nth-child(2)");
-    const box = await title.boundingBox();
-    await page.mouse.move(box.x + 5, box.y + box.height / 2);
+    assert.ok(!(await shown(page)).includes("^V"), "Ctrl+V was shown");
+    const title = (await page.evaluate(screenRows)).find((row) => row.text.includes("TIC TAC TOE"));
+    await page.mouse.move(title.left + 5, (title.top + title.bottom) / 2);
     await page.mouse.down();
-    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 5 });
+    await page.mouse.move(title.right, (title.top + title.bottom) / 2, { steps: 5 });
     await page.mouse.up();
+    assert.ok(await page.evaluate(() => document.getSelection().toString().includes("TIC")), "nothing selected");
     await control(page, "KeyC");
-    await page.focus(".xterm-helper-textarea");
     await type(page, "0\n");
     await waitsFor(page, text("farewell"));
     assert.equal(await statusText(page), AT_FAREWELL, "Ctrl+C over a selection interrupted the game");
@@ -842,33 +825,43 @@ function contrast(first, second) {
   return (light + 0.05) / (dark + 0.05);
 }
 
-test("the page and the terminal follow the colour scheme, with text at 4.5:1 and controls at 3:1", chromiumOnly, async () => {
+test("the page and the screen follow the colour scheme, with text at 4.5:1 (the keys' while the game loads too) and controls at 3:1", chromiumOnly, async () => {
   const backgrounds = [];
   for (const scheme of ["dark", "light"]) {
-    await withPage({ scheme }, async (page) => {
-      const colours = await page.evaluate(() => {
+    const { page, release, close } = await openHeld([MODULE]);
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+    const colours = () =>
+      page.evaluate(() => {
         const style = (selector) => getComputedStyle(document.querySelector(selector));
         return {
           page: style("body").backgroundColor,
           text: style("body").color,
           border: style("#keypad button").borderTopColor,
-          edge: style("#terminal").borderTopColor,
-          terminal: style(".xterm-scrollable-element").backgroundColor,
-          terminalText: style(".xterm-rows").color,
+          key: style("#keypad button").color,
+          keyBackground: style("#keypad button").backgroundColor,
+          edge: style("#console").borderTopColor,
+          screen: style("#console").backgroundColor,
+          screenText: style("#screen").color,
         };
       });
-      assert.ok(contrast(colours.text, colours.page) >= 4.5, `${scheme}: the page's text ${JSON.stringify(colours)}`);
-      assert.ok(contrast(colours.border, colours.page) >= 3, `${scheme}: the keys' borders ${JSON.stringify(colours)}`);
-      assert.ok(contrast(colours.edge, colours.page) >= 3, `${scheme}: the terminal's edge ${JSON.stringify(colours)}`);
-      assert.ok(contrast(colours.terminalText, colours.terminal) >= 4.5, `${scheme}: the terminal ${JSON.stringify(colours)}`);
-      backgrounds.push(colours.page, colours.terminal);
-    });
+    const loading = await colours();
+    assert.ok(contrast(loading.key, loading.keyBackground) >= 4.5, `${scheme}: the keys while the game loads ${JSON.stringify(loading)}`);
+    release();
+    await prompted(page, 1);
+    const seen = await colours();
+    assert.ok(contrast(seen.text, seen.page) >= 4.5, `${scheme}: the page's text ${JSON.stringify(seen)}`);
+    assert.ok(contrast(seen.key, seen.keyBackground) >= 4.5, `${scheme}: the keys ${JSON.stringify(seen)}`);
+    assert.ok(contrast(seen.border, seen.page) >= 3, `${scheme}: the keys' borders ${JSON.stringify(seen)}`);
+    assert.ok(contrast(seen.edge, seen.page) >= 3, `${scheme}: the screen's edge ${JSON.stringify(seen)}`);
+    assert.ok(contrast(seen.screenText, seen.screen) >= 4.5, `${scheme}: the screen ${JSON.stringify(seen)}`);
+    backgrounds.push(seen.page, seen.screen);
+    await close();
   }
   assert.notEqual(backgrounds[0], backgrounds[2], "the page ignores the colour scheme");
-  assert.notEqual(backgrounds[1], backgrounds[3], "the terminal ignores the colour scheme");
+  assert.notEqual(backgrounds[1], backgrounds[3], "the screen ignores the colour scheme");
 });
 
-test("where the system forces its colours, the cursor, the focus rings and the controls stay visible, in both schemes", chromiumOnly, async () => {
+test("where the system forces its colours, the caret, the focus rings and the controls stay visible, in both schemes", chromiumOnly, async () => {
   for (const scheme of ["dark", "light"]) {
     await withPage({ scheme }, async (page) => {
       // puppeteer's own emulation does not know forced colours; Chromium's does.
@@ -880,10 +873,9 @@ test("where the system forces its colours, the cursor, the focus rings and the c
           const style = (selector) => getComputedStyle(document.querySelector(selector));
           return {
             page: style("body").backgroundColor,
-            terminal: style(".xterm-rows").backgroundColor === "rgba(0, 0, 0, 0)" ? style("#terminal").backgroundColor
-              : style(".xterm-rows").backgroundColor,
-            cursor: style(".xterm-cursor").backgroundColor,
-            ring: style("#terminal").outlineStyle === "none" ? null : style("#terminal").outlineColor,
+            screen: style("#console").backgroundColor,
+            caret: style("#keys").backgroundColor,
+            ring: style("#console").outlineStyle === "none" ? null : style("#console").outlineColor,
             key: style("#keypad button").borderTopColor,
             keyText: style("#keypad button").color,
             keyBackground: style("#keypad button").backgroundColor,
@@ -891,8 +883,8 @@ test("where the system forces its colours, the cursor, the focus rings and the c
         });
       const seen = await colours();
       const what = `${scheme}: ${JSON.stringify(seen)}`;
-      assert.ok(contrast(seen.cursor, seen.terminal) >= 3, `${what}: the cursor`);
-      assert.ok(seen.ring !== null && contrast(seen.ring, seen.page) >= 3, `${what}: the terminal's focus ring`);
+      assert.ok(contrast(seen.caret, seen.screen) >= 3, `${what}: the caret`);
+      assert.ok(seen.ring !== null && contrast(seen.ring, seen.page) >= 3, `${what}: the screen's focus ring`);
       assert.ok(contrast(seen.key, seen.page) >= 3 && contrast(seen.keyText, seen.keyBackground) >= 4.5, `${what}: the keys`);
       await page.keyboard.press("Tab");
       const ring = await page.evaluate(() => {
@@ -907,9 +899,9 @@ test("where the system forces its colours, the cursor, the focus rings and the c
 test("control characters echo as ^A and reach the game; Backspace takes back both columns", chromiumOnly, () =>
   withPage({}, async (page) => {
     await type(page, "5\x01");
-    assert.ok(await showsRow(page, (row) => row.endsWith("(0 to quit): 5^A")), "Ctrl+A is not shown as ^A");
+    assert.ok(await showsAtEnd(page, "(0 to quit): 5^A"), "Ctrl+A is not shown as ^A");
     await page.keyboard.press("Backspace");
-    assert.ok(await showsRow(page, (row) => row.endsWith("(0 to quit): 5")), "Backspace did not erase the ^A");
+    assert.ok(await showsAtEnd(page, "(0 to quit): 5"), "Backspace did not erase the ^A");
     await type(page, "\n\x01\n");
     await waitsFor(page, text("farewell"));
     assert.equal(await gameOutput(page), transcript("lone-sign-on-second-turn"), "^A reached the game as a letter");
@@ -932,26 +924,43 @@ test("a line of 2000 characters reaches the game whole", chromiumOnly, () =>
     await waitsFor(page, text("farewell"));
   }));
 
-test("on large screens the font grows with the room, up to 24 px, with every line on one row", chromiumOnly, async () => {
-  for (const [width, height, least] of [[1280, 800, 18], [1920, 1080, 24]]) {
+const fontSize = (page) => page.$eval("#screen", (screen) => parseFloat(getComputedStyle(screen).fontSize));
+
+test("the text is as large as the room allows: up to 24 px with every line on one row on large screens, 16 px where 36 columns fit, never under 12 px", any, async () => {
+  const longest = `${text("prompt", "X").split("\n").pop()}12345`;
+  for (const [width, height, least, most] of [[1920, 1080, 24, 24], [1280, 800, 18, 24], [844, 390, 16, 16], [390, 844, 15, 16],
+    [320, 568, 12, 16]]) {
     await withPage({ width, height }, async (page) => {
-      const font = await page.$eval(".xterm-rows", (shown) => parseFloat(getComputedStyle(shown).fontSize));
-      assert.ok(font >= least && font <= 24, `${width}x${height}: the terminal's text is ${font} px`);
-      assert.ok((await rows(page)).includes(expand(text("title"))), `${width}x${height}: the title is not on one row`);
+      const size = `${width}x${height}`;
+      const font = await fontSize(page);
+      assert.ok(font >= least && font <= most, `${size}: the screen's text is ${font} px`);
+      if (width >= 1280) {
+        await type(page, "12345");
+        assert.ok((await rows(page)).includes(longest), `${size}: the prompt and an answer are not on one row`);
+      }
     });
   }
 });
 
-test("the font is fitted again when the window changes size", chromiumOnly, () =>
+test("the text is fitted again when the window changes size", chromiumOnly, () =>
   withPage({ width: 1024, height: 768 }, async (page) => {
-    const font = () => page.$eval(".xterm-rows", (rows) => parseFloat(getComputedStyle(rows).fontSize));
-    const wide = await font();
+    const wide = await fontSize(page);
     await page.setViewport({ width: 320, height: 568 });
-    await page.waitForFunction((before) => parseFloat(getComputedStyle(document.querySelector(".xterm-rows")).fontSize) < before,
+    await page.waitForFunction((before) => parseFloat(getComputedStyle(document.getElementById("screen")).fontSize) < before,
       { timeout: BOUND }, wide);
-    const right = await page.$eval(".xterm-screen", (screen) => screen.getBoundingClientRect().right);
-    assert.ok(right <= 320, `the terminal ends at ${right} px in a window 320 px wide`);
-    assert.ok((await rows(page)).includes(freshBoard()[3]), "the board does not fit the narrower terminal");
+    assert.deepEqual(await faults(page), [], "in the narrower window");
+  }));
+
+test("an escape sequence or control character that the game does not write shows as nothing", alone, () =>
+  withPage({}, async (page) => {
+    // Written as the game's output is, through the page's own screen.
+    const written = await page.evaluate(async () => {
+      const screen = new Screen(document.getElementById("screen"));
+      screen.write("\x1b[H\x1b[2J\x1b[3Jone \x1b[31mred\x1b[0m\x1b]0;a title\x07 \x1b7two\x1b(B\r\x07\b\x1b[2;5H three");
+      await new Promise((resolve) => setTimeout(resolve));
+      return document.getElementById("screen").innerText;
+    });
+    assert.equal(written, "one red two three");
   }));
 
 test("a game that stops on an error says so, and offers another", chromiumOnly, async () => {
@@ -968,10 +977,9 @@ test("a game that stops on an error says so, and offers another", chromiumOnly, 
 
 const FAILED = "The game could not be downloaded. It will try again when the connection is back, or press New game.";
 
-test("a download that fails is tried again: on New game, on Enter, once online, and by itself, with the keys kept", async () => {
-  for (const [file, failure, retry] of [["xterm.js", "reset", "New game"], ["tictactoe.wasm", "cut", "Enter"],
-    ["page.js", 503, "online"], ["tictactoe.wasm", 404, "itself"], ["spoken.js", "cut", "New game"]]) {
-    const what = `${file} (${failure}), tried again ${retry}`;
+test("the game's module, when its download fails, is tried again: on New game, on Enter, once online, and by itself, with the keys kept", any, async () => {
+  for (const [failure, retry] of [["reset", "New game"], ["cut", "Enter"], [503, "online"], [404, "itself"]]) {
+    const what = `the module (${failure}), tried again ${retry}`;
     // The file fails until the line is mended, then comes.
     let mended = false;
     let failed = 0;
@@ -980,7 +988,7 @@ test("a download that fails is tried again: on New game, on Enter, once online, 
       const setTimer = window.setTimeout;
       window.setTimeout = (run, wait, ...args) => (wait >= 1000 ? 0 : setTimer(run, wait, ...args));
     };
-    const { page, close } = await openOwn({ fail: (name) => (name !== file || mended ? null : (failed++, failure)) },
+    const { page, close } = await openOwn({ fail: (name) => (name !== MODULE || mended ? null : (failed++, failure)) },
       { before: retry === "itself" ? null : noTimer });
     await page.waitForFunction((t) => document.getElementById("status").textContent === t, { timeout: BOUND }, FAILED)
       .catch(async () => assert.fail(`${what}: the status says "${await statusText(page)}"`));
@@ -1005,11 +1013,42 @@ test("a download that fails is tried again: on New game, on Enter, once online, 
   }
 });
 
+test("after an outage, with a download still in flight as the line comes back, the game plays within a second of going online", any, async () => {
+  // The module fails while the line is down; the try after that never ends, as a request sent
+  // into a dead line may not; then the line comes back.
+  let down = true;
+  let tries = 0;
+  const { page, close } = await openOwn({
+    fail: (name) => (name === MODULE && down ? (tries++ === 0 ? 503 : "hang") : null),
+  });
+  await page.waitForFunction((t) => document.getElementById("status").textContent === t, { timeout: BOUND }, FAILED);
+  await page.click('#keypad button[data-key="Enter"]'); // tried again, and held
+  for (const deadline = Date.now() + BOUND; tries < 2 && Date.now() < deadline; await new Promise((r) => setTimeout(r, 20)));
+  assert.equal(tries, 2, "Enter did not try again");
+  down = false;
+  const back = Date.now();
+  await page.evaluate(() => window.dispatchEvent(new Event("online")));
+  await prompted(page, 1).catch(() => assert.fail(`no game ${Date.now() - back} ms after going online`));
+  assert.ok(Date.now() - back <= 1500, `the game came ${Date.now() - back} ms after going online`);
+  await close();
+});
+
+test("a first visit downloads each of the page's files once, the worker taking what the page has fetched", chromiumOnly, async () => {
+  const { page, close, downloads } = await openOwn({});
+  await prompted(page, 1);
+  // Once the worker is active, it has taken every file it keeps.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const twice = Object.entries(downloads).filter(([, count]) => count > 1);
+  assert.deepEqual(twice, [], `downloaded more than once: ${JSON.stringify(downloads)}`);
+  assert.equal(downloads[`/${MODULE}`], 1, "the module");
+  await close();
+});
+
 test("a page whose own script cannot run says to reload it; one whose script runs does not", async () => {
   const shown = (page) => page.$eval("#stalled", (p) => p.checkVisibility({ visibilityProperty: true }));
   // As in a browser too old for the page's script: a name it defines already taken, so that
   // none of it runs.
-  const { server: own, origin: url } = await serve(site, { head: "<script>const Layout = 0;</script>" });
+  const { server: own, origin: url } = await serve(site, { head: "<script>const Screen = 0;</script>" });
   servers.push(own);
   const page = await browser.newPage();
   await page.goto(url);

@@ -1,7 +1,8 @@
-// The page's terminal against a real one: the same game (the WASI program under
-// scripts/wasi-run) in tmux, in a pane of the page's own size, given the same keys, a paste that
-// holds a tab among them. After each answer the page's rows must be the pane's, so that what the
-// page echoes (Enter, a tab, a backspace) is what a terminal shows, not only what the game reads.
+// The page's screen against a real terminal: the same game (the WASI program under
+// scripts/wasi-run) in tmux, in a pane wider than any line, given the same keys, a paste that
+// holds a tab among them. After each answer the page's lines must be the pane's rows, so that
+// what the page shows of what is typed (Enter, a tab, a backspace) is what a terminal shows, not
+// only what the game reads.
 //   node screen-test.js SITE_DIR WASI_PROGRAM     (puppeteer-core on NODE_PATH)
 "use strict";
 
@@ -10,7 +11,7 @@ const assert = require("node:assert/strict");
 const { execFileSync } = require("node:child_process");
 const path = require("node:path");
 const puppeteer = require("puppeteer-core");
-const { chromium, prompted, recordGames, rowsShowing, serve, settled } = require("./common.js");
+const { chromium, prompted, recordGames, rowsShowing, serve, settled, shownText } = require("./common.js");
 
 const [site, program] = process.argv.slice(2).map((file) => path.resolve(file));
 const run = path.join(__dirname, "..", "..", "scripts", "wasi-run");
@@ -50,14 +51,16 @@ for (const [number, answers] of games.entries()) {
     await page.evaluateOnNewDocument(recordGames);
     await page.goto(origin);
     await prompted(page, 1);
-    await page.focus(".xterm-helper-textarea");
-    // The pane is the page's terminal's size, as the page worked it out.
-    const { cols, rows: height } = await page.evaluate(() => Layout.fitted());
-    tmux("new-session", "-d", "-s", `game${number}`, "-x", String(cols), "-y", String(height),
-      `TERM=xterm-256color ${run} ${program}`);
-    const pageRows = () =>
-      page.$$eval(".xterm-rows > div", (divs) => divs.map((div) => div.textContent.replace(/\u00a0/g, " ").trimEnd()));
-    const paneRows = () => tmux("capture-pane", "-p", "-t", `game${number}`).split("\n").slice(0, height).map((row) => row.trimEnd());
+    await page.focus("#keys");
+    // The pane is wider than the page's lines, which are on one row each at this size, and as
+    // tall as the longest screen.
+    const height = 40;
+    tmux("new-session", "-d", "-s", `game${number}`, "-x", "100", "-y", String(height), `TERM=xterm-256color ${run} ${program}`);
+    const pageRows = async () => (await page.evaluate(shownText)).split("\n").map((row) => row.trimEnd());
+    const paneRows = async () => {
+      const rows = tmux("capture-pane", "-p", "-t", `game${number}`).split("\n").slice(0, height).map((row) => row.trimEnd());
+      return rows.slice(0, (await pageRows()).length);
+    };
     // Once the game on the page has written all it writes for an answer, the pane comes to show
     // the same rows.
     const same = async (moment) => {
@@ -67,7 +70,7 @@ for (const [number, answers] of games.entries()) {
     };
     await same("the first screen");
     const paste = (text) =>
-      page.$eval(".xterm-helper-textarea", (area, pasted) => {
+      page.$eval("#keys", (area, pasted) => {
         const data = new DataTransfer();
         data.setData("text/plain", pasted);
         area.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));

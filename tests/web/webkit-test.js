@@ -1,9 +1,11 @@
 // The page in WebKit, Debian's WebKitGTK MiniBrowser under a display of its own (Xvfb), driven
 // over W3C WebDriver by WebKitWebDriver: every transcript typed key by key, from a local server
-// and from the disk, and a whole game from the keypad. WebKit's driver reports neither console
-// messages nor requests, so a recorder put first in the page's head keeps the console's errors,
-// and the requests are read from the page's own resource timings.
-//   node webkit-test.js SITE_DIR CASES_DIR
+// and from the disk, a whole game from the keypad, Backspace over a line that wraps, the board
+// and the keys in view at each size, and the downloads tried again. WebKit's driver reports
+// neither console messages nor requests, so a recorder put first in the page's head keeps the
+// console's errors, and the requests are read from the page's own resource timings. With
+// TICTACTOE_FONTS (urw, dejavu or liberation), the browser has only that set of fonts.
+//   [TICTACTOE_FONTS=SET] node webkit-test.js SITE_DIR CASES_DIR
 "use strict";
 
 const { test, before, after } = require("node:test");
@@ -14,9 +16,9 @@ const net = require("node:net");
 const os = require("node:os");
 const path = require("node:path");
 const { pathToFileURL } = require("node:url");
-const { BOUND, cases: caseFiles, expand, firstScreen, lastBoard, recordGames, rowsShowing, serve, settled, shownRows, text, unlike,
-  words } =
-  require("./common.js");
+const { BOUND, SHOWN, cases: caseFiles, expand, firstScreen, gameWords, lastBoard, layoutFaults, recordGames, screenRows, serve,
+  settled, text } = require("./common.js");
+const { fontEnvironment } = require("./fonts.js");
 
 const [site, cases] = process.argv.slice(2).map((dir) => path.resolve(dir));
 const { caseNames, input, transcript } = caseFiles(cases);
@@ -89,7 +91,8 @@ before(async () => {
     xvfb.once("exit", () => reject(new Error("Xvfb ended")));
   });
   const port = await freePort();
-  started.push(spawn("WebKitWebDriver", [`--port=${port}`], { stdio: "ignore", env: { ...process.env, DISPLAY: display } }));
+  started.push(spawn("WebKitWebDriver", [`--port=${port}`],
+    { stdio: "ignore", env: { ...process.env, ...fontEnvironment(process.env.TICTACTOE_FONTS), DISPLAY: display } }));
   driver = `http://127.0.0.1:${port}`;
   for (const deadline = Date.now() + BOUND; ; await new Promise((r) => setTimeout(r, 100))) {
     try {
@@ -143,30 +146,24 @@ async function resize(width, height) {
   assert.deepEqual(await run("return [window.innerWidth, window.innerHeight]"), [width, height], "the page's size");
 }
 
-// The characters that the terminal spaces out to their cells, as the engine measured them
-// narrower than the cell.
-const spaced = () =>
-  run(`return [...document.querySelectorAll(".xterm-rows span")]
-    .filter((span) => span.style.letterSpacing !== "" && parseFloat(span.style.letterSpacing) !== 0)
-    .map((span) => span.textContent + ": " + span.style.letterSpacing)`);
 const gameOutput = (index) => run("return window.games[arguments[0]].output", index);
 const ended = () => until("return !document.querySelector('#new-game').hidden", "the game's end");
-const rows = () =>
-  run("return [...document.querySelectorAll('.xterm-rows > div')].map((d) => d.textContent.replace(/\\u00a0/g, ' ').trimEnd())");
+const shown = () => run(SHOWN);
+const MODULE = fs.readdirSync(site).find((file) => file.endsWith(".wasm"));
+const click = async (selector) => call("POST", `/session/${session}/element/${await element(selector)}/click`, {});
 
-// Types text into the terminal key by key; Enter and control characters as WebDriver's keys. A
-// tab, which the Tab key would take to the next control, is pasted.
+// Types text into the screen key by key; Enter, Backspace and control characters as WebDriver's
+// keys. A tab, which the Tab key would take to the next control, is pasted.
 async function type(keys) {
-  const area = await element(".xterm-helper-textarea");
+  const area = await element("#keys");
   for (const key of keys) {
     if (key === "\t") {
       await run(`const data = new DataTransfer(); data.setData("text/plain", "\\t");
-        document.querySelector(".xterm-helper-textarea")
+        document.getElementById("keys")
           .dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));`);
       continue;
     }
-    const sent =
-      key === "\n" ? "\uE007" : key < " " ? `\uE009${String.fromCharCode(key.charCodeAt(0) + 96)}\uE000` : key;
+    const sent = key === "\n" ? "\uE007" : key === "\b" ? "\uE003" : key < " " ? `\uE009${String.fromCharCode(key.charCodeAt(0) + 96)}\uE000` : key;
     await call("POST", `/session/${session}/element/${area}/value`, { text: sent });
   }
 }
@@ -175,6 +172,14 @@ async function type(keys) {
 async function endInput() {
   await type("\x04\x04\x04");
   await ended();
+}
+
+// Waits until the game (the first) has answered, with text written once more than before.
+async function answered(keys, written) {
+  const before = (await gameOutput(0)).split(written).length - 1;
+  await type(keys);
+  await until("const game = window.games[0]; return game.waiting && game.output.split(arguments[0]).length - 1 > arguments[1]",
+    `the answer to ${JSON.stringify(keys)}`, written, before);
 }
 
 // Each case typed in, its output and last board checked. Where the game has written its whole
@@ -193,13 +198,12 @@ const playsEveryCase = async (url) => {
     }
     const output = await gameOutput(games - 1);
     assert.equal(output, transcript(name), `${name}: the game's output`);
-    assert.deepEqual(await rowsShowing(rows, lastBoard(output)), lastBoard(output), `${name}: the board on the page`);
-    assert.deepEqual(await spaced(), [], `${name}: letters spaced apart`);
+    assert.deepEqual((await shown()).split("\n").slice(0, 14), lastBoard(output), `${name}: the board on the page`);
     if (atFarewell) {
       assert.equal(keys.slice(-1), "\n", `${name}: the farewell waits for Enter`);
       await type("\n");
     } else {
-      await call("POST", `/session/${session}/element/${await element("#new-game")}/click`, {});
+      await click("#new-game");
     }
     await until("return window.games.length === arguments[0] + 1 && window.games[arguments[0]].output.includes(': ')",
       "the next game's prompt", games);
@@ -212,19 +216,21 @@ test("every transcript, typed into the page from a server", () => playsEveryCase
 test("every transcript, typed into the page opened from the disk", () =>
   playsEveryCase(pathToFileURL(path.join(disk, "index.html")).href));
 
-test("before the terminal's script has come, the page shows the game's first screen as the terminal then draws it", async () => {
+test("before the game's module has come, the page shows the game's first screen, and the game draws it the same", async () => {
+  const expected = firstScreen(transcript("quit-at-once")).split("\n").map(expand).join("\n");
   // The page keeps what it shows once its own scripts have run, while the server holds the
-  // terminal's script back for a moment; WebDriver's navigation returns only at the page's load.
-  const keep = `<script>document.addEventListener("DOMContentLoaded", () => { window.firstRows = (${shownRows})(); });</script>`;
-  const { server: held, origin: url, release } = await serve(site, { head: recorder + keep, held: ["xterm.js"] });
+  // module back for a moment; WebDriver's navigation returns only at the page's load.
+  const keep = `<script>document.addEventListener("DOMContentLoaded", () => setTimeout(() => { window.first = [document.getElementById("screen").innerText, (${screenRows})()]; }));</script>`;
+  const { server: held, origin: url, release } = await serve(site, { head: recorder + keep, held: [MODULE] });
   try {
     setTimeout(release, 1500);
     await call("POST", `/session/${session}/url`, { url });
-    const before = await run("return window.firstRows");
-    assert.ok(before.first, "no first screen before the terminal's script");
-    assert.equal(words(before.rows.map((row) => row.text).join(" ")), words(firstScreen(transcript("quit-at-once"))));
-    await until("return window.games?.length === 1 && document.getElementById('first-screen') === null", "the terminal's screen");
-    assert.deepEqual(unlike(before, await run(`return (${shownRows})()`)), []);
+    await until("return window.first !== undefined", "the first screen kept");
+    const [before, rows] = await run("return window.first");
+    assert.equal(before, expected, "the first screen is not the game's");
+    await until("return window.games?.length === 1 && window.games[0].waiting", "the game's first prompt");
+    assert.equal(await shown(), expected, "the game drew another first screen");
+    assert.deepEqual(await run(`return (${screenRows})()`), rows, "the rows moved as the game drew its screen");
   } finally {
     release();
     held.closeAllConnections();
@@ -232,17 +238,21 @@ test("before the terminal's script has come, the page shows the game's first scr
   }
 });
 
-test("a download that fails is tried again once New game is pressed", async () => {
-  for (const [file, failure] of [["tictactoe.wasm", "reset"], ["xterm.js", "cut"]]) {
+test("the game's module, when its download fails, is tried again once New game is pressed, or once online", async () => {
+  for (const [failure, retry] of [["reset", "New game"], ["cut", "New game"], [503, "online"]]) {
     let mended = false;
-    const { server: failing, origin: url } = await serve(site, { head: recorder, fail: (name) => (name === file && !mended ? failure : null) });
+    const { server: failing, origin: url } = await serve(site, { head: recorder, fail: (name) => (name === MODULE && !mended ? failure : null) });
     try {
       await call("POST", `/session/${session}/url`, { url });
       await until("return document.getElementById('status').textContent.startsWith('The game could not be downloaded.')",
-        `${file} (${failure}): the failure said`);
+        `${failure}: the failure said`);
       mended = true;
-      await call("POST", `/session/${session}/element/${await element("#new-game")}/click`, {});
-      await until("return window.games?.length === 1 && window.games[0].output.includes(': ')", `${file} (${failure}): the game`);
+      if (retry === "New game") {
+        await click("#new-game");
+      } else {
+        await run("window.dispatchEvent(new Event('online'))");
+      }
+      await until("return window.games?.length === 1 && window.games[0].output.includes(': ')", `${failure}, tried again ${retry}: the game`);
       assert.deepEqual(await run("return window.problems"), [], "console errors");
     } finally {
       failing.closeAllConnections();
@@ -251,39 +261,63 @@ test("a download that fails is tried again once New game is pressed", async () =
   }
 });
 
-test("no letter of the title or the farewell is spaced apart from its word, in windows large and small", async () => {
-  const farewell = expand(text("farewell").split("\n")[1]);
-  for (const [width, height] of [[1024, 768], [844, 390], [568, 320], [480, 320]]) {
-    const size = `${width}x${height}`;
+test("after an outage, with a download still in flight as the line comes back, the game plays within a second of going online", async () => {
+  let down = true;
+  let tries = 0;
+  const { server: failing, origin: url } = await serve(site, {
+    head: recorder,
+    fail: (name) => (name === MODULE && down ? (tries++ === 0 ? 503 : "hang") : null),
+  });
+  try {
+    await call("POST", `/session/${session}/url`, { url });
+    await until("return document.getElementById('status').textContent.startsWith('The game could not be downloaded.')", "the failure said");
+    await click('#keypad button[data-key="Enter"]'); // tried again, and held
+    for (const deadline = Date.now() + BOUND; tries < 2 && Date.now() < deadline; await new Promise((r) => setTimeout(r, 20)));
+    assert.equal(tries, 2, "Enter did not try again");
+    down = false;
+    const back = Date.now();
+    await run("window.dispatchEvent(new Event('online'))");
+    await until("return window.games?.length === 1 && window.games[0].waiting", "the game after going online");
+    assert.ok(Date.now() - back <= 1500, `the game came ${Date.now() - back} ms after going online`);
+  } finally {
+    failing.closeAllConnections();
+    failing.close();
+  }
+});
+
+test("Backspace erases one character typed, wherever the line wraps, and never the game's text", async () => {
+  const prompt = text("prompt", "X").split("\n").pop();
+  for (const [width, height] of [[1024, 768], [844, 390], [480, 320]]) {
     await resize(width, height);
     const check = await open(origin);
-    await until("return document.getElementById('first-screen') === null", `${size}: the terminal's first screen`);
-    assert.deepEqual(await spaced(), [], `${size}, the first screen`);
-    assert.ok(words((await rows()).join(" ")).includes(words(text("title"))), `${size}: no title`);
-    await type("0\n");
-    await until("return [...document.querySelectorAll('.xterm-rows > div')].some((row) => row.textContent.includes('Thank you'))",
-      `${size}: the farewell drawn`);
-    assert.deepEqual(await spaced(), [], `${size}, the farewell`);
-    assert.ok((await rows()).includes(farewell), `${size}: ${JSON.stringify(await rows())}`);
-    await type("\n");
+    for (const [typed, erased] of [["1234567890", 10], ["9".repeat(20), 20], ["", 3]]) {
+      await type(typed + "\b".repeat(erased));
+      await until("return document.getElementById('screen').innerText.endsWith(arguments[0])",
+        `${width}x${height}: ${typed.length} keys and ${erased} Backspaces leave the prompt alone`, `\n${prompt}`);
+    }
+    await answered("5\n", text("prompt", "O"));
+    assert.equal(lastBoard(await gameOutput(0))[8], expand("\t  4  |  X  |  6"), `${width}x${height}: X is not on 5`);
     await check();
   }
   await resize(1024, 768);
 });
 
-// MiniBrowser's window is never narrower than about 447 px: upright phones are Chromium's alone.
-test("on the smallest phones held sideways, the prompt and every key are in the window together", async () => {
-  for (const [width, height] of [[480, 320], [568, 320]]) {
+// MiniBrowser's window is never narrower than about 447 px: upright phones are Chromium's and
+// Firefox's alone.
+test("at each size, waiting for a move after any number of wrong entries, the board's rows, the prompt and every key are in the window, and no word is broken", async () => {
+  for (const [width, height] of [[480, 320], [568, 320], [640, 400], [844, 390], [1024, 768]]) {
+    const size = `${width}x${height}`;
     await resize(width, height);
     const check = await open(origin);
-    const size = `${width}x${height}`;
-    const outside = await run(`return [...document.querySelectorAll("#keypad button, .xterm-rows > div")]
-      .filter((part) => part.textContent.trim() !== "")
-      .filter((part) => { const box = part.getBoundingClientRect();
-        return box.top < 0 || box.left < 0 || box.bottom > window.innerHeight || box.right > window.innerWidth; })
-      .map((part) => part.textContent.trim())`);
-    assert.deepEqual(outside, [], `${width}x${height} (${size} inside): outside the window`);
-    assert.ok(await run("return document.documentElement.scrollWidth <= window.innerWidth"), `${size}: the page scrolls sideways`);
+    const faults = async () => run(`return (${layoutFaults})(arguments[0], (${screenRows})())`, gameWords);
+    assert.deepEqual(await faults(), [], `${size}: the first screen`);
+    await answered("5\n", text("prompt", "O"));
+    let wrong = 0;
+    for (const [keys, message] of [["5\n", text("taken")], ["12\n", text("range")], ["0012\n", text("range")], ["10\n", text("range")]]) {
+      await answered(keys, message);
+      assert.deepEqual(await faults(), [], `${size}: after ${++wrong} wrong entries`);
+    }
+    assert.ok(await run("return document.documentElement.scrollHeight <= window.innerHeight + 1"), `${size}: the page scrolls`);
     await type("0\n");
     await ended();
     await check();
@@ -294,7 +328,7 @@ test("on the smallest phones held sideways, the prompt and every key are in the 
 test("the keypad plays a whole game", async () => {
   const check = await open(origin);
   for (const key of ["5", "Enter", "0", "Enter"]) {
-    await call("POST", `/session/${session}/element/${await element(`#keypad button[data-key="${key}"]`)}/click`, {});
+    await click(`#keypad button[data-key="${key}"]`);
   }
   await endInput();
   assert.equal(await gameOutput(0), transcript("white-space-skipped"));
