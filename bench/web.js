@@ -10,17 +10,18 @@ const path = require("node:path");
 const zlib = require("node:zlib");
 const { pathToFileURL } = require("node:url");
 const puppeteer = require("puppeteer-core");
-const { chromium, countShifts, esModule, lighthouseChromium } = require("../tests/web/common.js");
+const { cases, chromium, countShifts, esModule, firstScreen, lighthouseChromium } = require("../tests/web/common.js");
 
 const [build, runs] = [path.resolve(process.argv[2]), Number(process.argv[3])];
 const site = path.join(build, "site");
-const BUDGET = 250 * 1000;
+const BUDGET = 100 * 1000;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "tictactoe-bench-"));
 
-// What the page's files weigh, each gzipped as a server would send it, and what a page loads
-// in all: served, it fetches the module itself, and its worker, manifest and icons; from the
-// disk, the script that carries the module, and none of those.
+// What the page's files weigh, each gzipped as a server would send it, and what a first visit
+// downloads in all: served, the module itself, and the worker, the manifest and the icons that
+// a browser installs the page with (not the ones for a mask or an Apple device); from the disk,
+// the script that carries the module, and none of those.
 function sizes() {
   const files = fs.readdirSync(site).map((name) => {
     const data = fs.readFileSync(path.join(site, name));
@@ -31,21 +32,22 @@ function sizes() {
     console.log(`| ${file.name} | ${file.bytes} | ${file.gzipped} |`);
   }
   const installing = /^(sw\.js|manifest\.webmanifest|.*\.png)$/;
-  for (const [way, loads] of [["served", (name) => name !== "tictactoe-module.js"],
-    ["from the disk", (name) => name !== "tictactoe.wasm" && !installing.test(name)]]) {
+  for (const [way, loads] of [["served", (name) => name !== "tictactoe-module.js" && !/^icon-maskable|^apple-touch/.test(name)],
+    ["from the disk", (name) => !name.endsWith(".wasm") && !installing.test(name)]]) {
     const total = files.filter((file) => loads(file.name)).reduce((sum, file) => sum + file.gzipped, 0);
-    console.log(`| all, ${way} | | ${total} (budget ${BUDGET}: ${total <= BUDGET ? "within" : "OVER"}) |`);
+    const budget = way === "served" ? ` (a first visit's budget, ${BUDGET}: ${total <= BUDGET ? "within" : "OVER"})` : "";
+    console.log(`| all, ${way} | | ${total}${budget} |`);
   }
   console.log();
 }
 
-// The floor: the same terminal, opened the same way, writing one line and nothing more, with
-// xterm.js's script as npm ships it (the page's copy is made from its smaller ES module, and
-// carries a hint that compiles it ahead).
+// The floor: a terminal emulator alone, xterm.js as npm ships it (the tests install it for this),
+// opened as a page, drawing the game's first screen and nothing more.
 function floorPage() {
   const dir = path.join(work, "floor");
   fs.mkdirSync(dir);
-  const xterm = path.join(build, "npm", "node_modules", "@xterm", "xterm");
+  const xterm = path.join(build, "tests", "npm", "node_modules", "@xterm", "xterm");
+  const screen = firstScreen(cases(path.join(__dirname, "..", "tests", "e2e", "cases")).transcript("quit-at-once"));
   fs.copyFileSync(path.join(xterm, "lib", "xterm.js"), path.join(dir, "xterm.js"));
   fs.copyFileSync(path.join(xterm, "css", "xterm.css"), path.join(dir, "xterm.css"));
   fs.copyFileSync(path.join(__dirname, "..", "web", "style.css"), path.join(dir, "style.css"));
@@ -56,40 +58,34 @@ function floorPage() {
 <script src="xterm.js"></script><script>
 const terminal = new Terminal({ cols: 64, rows: 32, convertEol: true });
 terminal.open(document.getElementById("terminal"));
-terminal.write("ready: ");
+terminal.write(${JSON.stringify(screen)});
 </script></body></html>`,
   );
   return pathToFileURL(path.join(dir, "index.html")).href;
 }
 
-// Runs in the page: whether it shows a row ending in a colon (the first prompt, or the floor's
-// one line), in the game's own first screen once layout.js has shown it, or in the terminal.
-function showsPrompt() {
-  const play = document.getElementById("play");
-  const first = document.getElementById("first-screen");
-  const rows = first ? first.textContent.split("\n") : [...document.querySelectorAll(".xterm-rows > div")].map((row) => row.textContent);
-  const laidOut = play === null || (typeof Layout !== "undefined" && play.style.visibility === "visible");
-  return laidOut && rows.some((row) => row.trimEnd().endsWith(":"));
+// Runs in the page: the text it shows, on the game's screen or in the floor's terminal.
+function shown() {
+  const screen = document.getElementById("screen");
+  return screen ? screen.innerText : [...document.querySelectorAll(".xterm-rows > div")].map((row) => row.textContent).join("\n");
 }
 
 // One load, prepare(page) first where given: the milliseconds from the start of navigation until
-// the first prompt shows, and for the game until a move typed at that moment is answered (the
-// next prompt, for O), the page's layout shifts, and the bytes it downloaded.
+// the board and the first prompt show, and for the game until a move typed at that moment is
+// answered (the next prompt, for O), the page's layout shifts, and the bytes it downloaded.
 async function load(browser, url, prepare = async () => {}, answer = false) {
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(countShifts);
   await prepare(page);
   const loaded = page.goto(url, { timeout: 120000 });
-  const shown = await (await page.waitForFunction(`(${showsPrompt})() && performance.now()`, { polling: "raf", timeout: 120000 }))
-    .jsonValue();
+  const showing = await (await page.waitForFunction(`/7 +\\| +8 +\\| +9[^]*:\\s*$/.test((${shown})()) && performance.now()`,
+    { polling: 10, timeout: 120000 })).jsonValue();
   let answered = null;
   if (answer) {
     await page.keyboard.type("5");
     await page.keyboard.press("Enter");
-    answered = await (await page.waitForFunction(
-      () => [...document.querySelectorAll(".xterm-rows > div")].some((row) => row.textContent.includes("Player O")) && performance.now(),
-      { polling: "raf", timeout: 120000 },
-    )).jsonValue();
+    answered = await (await page.waitForFunction(`(${shown})().includes("Player O") && performance.now()`,
+      { polling: 10, timeout: 120000 })).jsonValue();
   }
   await loaded;
   const { shifts, bytes } = await page.evaluate(() => ({
@@ -98,7 +94,7 @@ async function load(browser, url, prepare = async () => {}, answer = false) {
       .reduce((sum, entry) => sum + entry.transferSize, 0),
   }));
   await page.close();
-  return { shown, answered, shifts, bytes };
+  return { shown: showing, answered, shifts, bytes };
 }
 
 // The two pages served over http on 127.0.0.1, gzipped as a server would send them: the game's
@@ -154,9 +150,9 @@ async function pageTimes() {
     const floor = median(loads.floor.map((one) => one.shown));
     const of = (kind, what) => median(loads[kind].map((one) => one[what]));
     console.log(`Opening the page, ${way}: median of ${count} loads each, interleaved:\n`);
-    console.log("| page | first prompt shown | / floor | a move typed then, answered | / floor | layout shift | bytes |");
+    console.log("| page | board shown | / floor | a move typed then, answered | / floor | layout shift | bytes |");
     console.log("| --- | --- | --- | --- | --- | --- | --- |");
-    console.log(`| xterm.js alone (floor) | ${floor.toFixed(1)} ms | 1.00 | | | ${of("floor", "shifts").toFixed(3)} | ${of("floor", "bytes")} |`);
+    console.log(`| xterm.js alone, drawing the first screen (floor) | ${floor.toFixed(1)} ms | 1.00 | | | ${of("floor", "shifts").toFixed(3)} | ${of("floor", "bytes")} |`);
     console.log(`| the game | ${of("game", "shown").toFixed(1)} ms | ${(of("game", "shown") / floor).toFixed(2)} | ` +
       `${of("game", "answered").toFixed(1)} ms | ${(of("game", "answered") / floor).toFixed(2)} | ` +
       `${of("game", "shifts").toFixed(3)} | ${of("game", "bytes")} |\n`);
