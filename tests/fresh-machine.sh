@@ -5,9 +5,9 @@
 # ordinary user who may use it, and a clone of the last commit in that user's home. There, as
 # that user, the README's first command builds a game that plays, and its test command,
 # scripts/test, installs the rest through sudo and passes. Before that, a package that the
-# release's archive lacks stops scripts/install-packages with nothing changed. Then the page's
-# npm packages are put in an npm cache outside the root, and with no network at all the page
-# builds from that cache, and the game installs under ~/.local as the README says. The root runs
+# release's archive lacks stops scripts/install-packages with nothing changed. Then, with no
+# network at all and an empty npm cache, the page builds, and the game installs under ~/.local
+# as the README says. The root runs
 # in a mount namespace of its own whose root it is (not a chroot), so that the browsers and wine
 # can make the user namespaces they sandbox themselves in, as on a real machine. It trusts the
 # certificate authorities that this machine adds to Debian's. Run as root, before each release
@@ -27,7 +27,6 @@ case $suite in
 esac
 [ "$(id -u)" -eq 0 ] || fail "run it as root: it makes a Debian root and works in it"
 command -v mmdebstrap >/dev/null || fail "no mmdebstrap: install Debian's mmdebstrap (scripts/setup release)"
-command -v node >/dev/null || fail "no node to fill the npm cache with: install Debian's nodejs (scripts/setup web)"
 
 work=$(mktemp -d /var/tmp/tictactoe-fresh.XXXXXX)
 root=$work/root
@@ -74,8 +73,6 @@ mount_in_root /proc -t proc proc
 mount_in_root /sys -t sysfs sysfs
 mount_in_root /dev/pts --bind /dev/pts
 mount_in_root /dev/shm -t tmpfs tmpfs
-mkdir -p "$work/npm-cache"
-mount_in_root /var/cache/tictactoe-npm --bind "$work/npm-cache"
 user=player
 chroot "$root" useradd --create-home --shell /bin/bash "$user"
 echo "$user ALL=(ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/$user"
@@ -86,7 +83,7 @@ chroot "$root" chown -R "$user:$user" "/home/$user/tictactoe"
 # with a bare environment would, in mount and process namespaces whose root is the Debian root,
 # so that whatever the command leaves running (an agent, a wine server) ends with it; the shell
 # that starts it stays, as the namespace's first process, to reap the processes orphaned there,
-# as init does. --offline cuts the network and points npm at the cache filled beforehand.
+# as init does. --offline cuts the network and gives npm an empty cache, which it may not fill.
 in_root() {
   local offline=()
   if [ "$1" = --offline ]; then
@@ -106,7 +103,7 @@ in_root() {
     "$@" || status=$?
     exit "$status"' _ "$root" /usr/sbin/runuser -u "$user" -- /usr/bin/env -i HOME="/home/$user" USER="$user" LANG=C.UTF-8 \
     TERM=dumb PATH=/usr/local/bin:/usr/bin:/bin:/usr/games ${offline:+npm_config_offline=true} \
-    ${offline:+npm_config_cache=/var/cache/tictactoe-npm} bash -c "set -euo pipefail; cd ~/tictactoe; $1"
+    ${offline:+npm_config_cache=/nonexistent} bash -c "set -euo pipefail; cd ~/tictactoe; $1"
 }
 case=tests/e2e/cases/win-on-top-row
 # The README's one-line commands, in the order it gives them: the first plays, the second tests.
@@ -135,24 +132,7 @@ in_root "$tests" </dev/null >"$work/test.log" 2>&1 || fail "$tests: $(tail -n 40
 grep -E "^install-packages: |tests passed|^ok: |^scripts/test: passed" "$work/test.log" | sed 's/^/fresh-machine:   /'
 [ -c "$root/dev/null" ] || fail "$tests left /dev/null as $(stat -c %F "$root/dev/null")"
 
-# The root's own npm, as a cache that one npm filled may not answer another, run outside the
-# root by this machine's node, with this machine's network and npm settings.
-stage "the page's npm packages put in the cache outside the root, by the root's npm"
-mkdir "$work/npm"
-cp web/package.json web/package-lock.json "$work/npm/"
-(cd "$work/npm" && NODE_PATH=$root/usr/share/nodejs:$root/usr/lib/nodejs node "$root/usr/share/nodejs/npm/bin/npm-cli.js" \
-  ci --omit=dev --ignore-scripts --no-audit --no-fund --loglevel=error --cache "$work/npm-cache") >"$work/npm.log" 2>&1 ||
-  fail "filling the npm cache: $(tail -n 20 "$work/npm.log")"
-chown -R "$(chroot "$root" id -u "$user"):$(chroot "$root" id -g "$user")" "$work/npm-cache"
-
-stage "offline: an npm cache that lacks a package fails at once, naming it"
-in_root --offline 'npm=$(mktemp -d) && cp web/package.json web/package-lock.json "$npm" && cd "$npm" &&
-  timeout 60 npm ci --omit=dev --ignore-scripts --no-audit --no-fund --cache "$npm/empty"' >"$work/empty.log" 2>&1 &&
-  fail "npm ci took an empty cache"
-grep -q "ENOTCACHED" "$work/empty.log" && grep -qE "request to https?://[^ ]+/[^ /]+ failed" "$work/empty.log" ||
-  fail "npm ci with an empty cache did not name what it lacks: $(tail -n 20 "$work/empty.log")"
-
-stage "offline: the page configured and built from that cache"
+stage "offline, with an empty npm cache: the page configured and built"
 in_root --offline "cmake --preset web -B build/web-offline && cmake --build build/web-offline" \
   >"$work/web-offline.log" 2>&1 || fail "the page offline: $(tail -n 30 "$work/web-offline.log")"
 [ -s "$root/home/$user/tictactoe/build/web-offline/site/index.html" ] || fail "the offline build made no page"
