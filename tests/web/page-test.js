@@ -538,9 +538,8 @@ test("the keypad types into the game", () =>
     assert.equal(await gameOutput(page), transcript("white-space-skipped"));
   }));
 
-// The sizes tried: phones held both ways, the shortest among them, tablets and desktops, and
-// 1280x800 at 200% zoom (640x400 CSS pixels); and which of them Firefox, whose rows are the
-// tallest, tries too.
+// The sizes tried, in each engine: phones held both ways, the shortest among them, tablets and
+// desktops, and 1280x800 at 200% zoom (640x400 CSS pixels).
 const SIZES = [[320, 480], [320, 568], [360, 640], [375, 667], [390, 844], [480, 320], [568, 320], [640, 360], [740, 360],
   [844, 390], [915, 412], [768, 1024], [640, 400], [800, 600], [1024, 768], [1280, 800], [1920, 1080]];
 const faults = async (page) => page.evaluate(layoutFaults, gameWords, await page.evaluate(screenRows));
@@ -552,7 +551,7 @@ async function answers(page, keys, message) {
 }
 
 test("at every size, waiting for a move after any number of wrong entries, the board's rows, the prompt and every key are in the window, and no word is broken", any, async () => {
-  for (const [width, height] of engine === "chromium" ? SIZES : SIZES.filter(([w]) => w !== 320)) {
+  for (const [width, height] of SIZES) {
     await withPage({ width, height, touch: engine === "chromium" && width < 1024 }, async (page) => {
       const size = `${width}x${height}`;
       assert.deepEqual(await faults(page), [], `${size}: the first screen`);
