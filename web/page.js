@@ -2,7 +2,7 @@
 // The page: the game on its screen, a keypad for touch screens, and a new game once one ends.
 // Keys typed or tapped while the game's module downloads go to the first game's line at once;
 // the download is tried again until it comes.
-/* global WasiHost, LineInput, Screen, Spoken, gameTexts, tictactoeModule */
+/* global WasiHost, LineInput, Screen, Spoken, gameTexts, pageTexts, tictactoeModule */
 
 (() => {
   // A served page can be installed, and compiles the game's module while it downloads; from the
@@ -27,8 +27,6 @@
   // the browser is online again, as a download begun before may never end. The status says so
   // meanwhile. Served, it is compiled as it downloads; from the disk, which may fetch nothing,
   // it comes in a script, in base64.
-  const LOADING = status.textContent;
-  const FAILED = "The game could not be downloaded. It will try again when the connection is back, or press New game.";
   const FIRST_WAIT = 2000;
   const LONGEST_WAIT = 60000;
   let wait = FIRST_WAIT;
@@ -75,7 +73,7 @@
           return; // a try that a later one took the place of
         }
         failed = true;
-        status.textContent = FAILED;
+        status.textContent = pageTexts.failed;
         newGame.hidden = false;
         timer = setTimeout(tryAgain, wait);
         wait = Math.min(2 * wait, LONGEST_WAIT);
@@ -89,11 +87,12 @@
     }
     clearTimeout(timer);
     failed = false;
-    status.textContent = LOADING;
+    status.textContent = pageTexts.loading;
     newGame.hidden = true;
     download();
   }
   window.addEventListener("online", () => tryAgain(true));
+  status.textContent = pageTexts.loading;
   download();
 
   // Installable, and kept for playing offline, where served, once the game has started: neither
@@ -160,17 +159,17 @@
             // where the game still waits at its farewell.
             setTimeout(() => {
               if (input === game) {
-                status.textContent = "The game is over. Press Enter or New game to play another.";
+                status.textContent = pageTexts.over;
                 newGame.hidden = false;
               }
             });
           }
         },
       });
-      ending = exit === 130 ? "The game was interrupted." : "The game has ended.";
+      ending = exit === 130 ? pageTexts.interrupted : pageTexts.ended;
     } catch (error) {
       console.error(error);
-      ending = "The game stopped on an error.";
+      ending = pageTexts.error;
     }
     running = false;
     input = null;
@@ -178,7 +177,7 @@
       start();
       return;
     }
-    status.textContent = `${ending} Press Enter or New game to play again.`;
+    status.textContent = ending;
     newGame.hidden = false;
   }
 

@@ -142,6 +142,10 @@ async function serve(site, { head = "", headers = {}, held = [], split = {}, fai
   return { server, origin, release, downloads };
 }
 
+// What the page itself says, from its one home.
+const pageTexts = require("node:vm").runInNewContext(
+  `${fs.readFileSync(path.join(__dirname, "..", "..", "web", "page-texts.js"), "utf8")}; pageTexts`);
+
 // The page's facts about the game's texts, as tools/texts.py gives them to the page.
 const gameTexts = JSON.parse(execFileSync("python3", [texts, "--page-texts"], { encoding: "utf8" }).match(/= (.*);$/m)[1]);
 
@@ -203,7 +207,8 @@ function screenRows() {
 // Runs in the page, given the words that the game writes and that are typed (known), and the
 // screen's rows (screenRows): what is wrong with the screen as a player waiting to move sees it.
 // Each of the board's cell rows, the prompt's last row and every key is inside the window; no
-// word is broken across rows, and no row holds anything else; the page does not scroll sideways.
+// word is broken across rows, and no row holds anything else; the page does not scroll sideways,
+// and no scroll bar covers the screen.
 function layoutFaults(known, rows) {
   const faults = [];
   const words = new Set(known);
@@ -234,6 +239,10 @@ function layoutFaults(known, rows) {
   }
   if (document.documentElement.scrollWidth > window.innerWidth) {
     faults.push(`the page is ${document.documentElement.scrollWidth} px wide`);
+  }
+  const element = document.getElementById("screen");
+  if (element.offsetWidth > element.clientWidth) {
+    faults.push(`a scroll bar of ${element.offsetWidth - element.clientWidth} px covers the screen's last columns`);
   }
   return faults;
 }
@@ -294,6 +303,6 @@ const esModule = async (name) => import(pathToFileURL(require.resolve(name)).hre
 const lighthouseChromium = async () =>
   (await esModule("chrome-launcher")).launch({ chromePath: CHROMIUM, chromeFlags: ["--headless", ...CHROMIUM_FLAGS] });
 
-module.exports = { BOUND, CLEAR, SHOWN, cases, chromium, countShifts, esModule, expand, firstScreen, gameTexts,
+module.exports = { BOUND, CLEAR, SHOWN, cases, pageTexts, chromium, countShifts, esModule, expand, firstScreen, gameTexts,
   gameWords, lastBoard, layoutFaults, lighthouseChromium, prompted, recordGames, rowsShowing, screenRows, serve, settled, shownText, text,
   words };

@@ -29,7 +29,7 @@ const any = { skip: false };
 const alone = { skip: fonts !== undefined && "runs without a set of fonts" };
 const chromiumOnly = { skip: (engine !== "chromium" && "needs Chromium's emulation") || alone.skip };
 const { BOUND, SHOWN, cases: caseFiles, chromium, countShifts, expand, firstScreen, gameWords, lastBoard, layoutFaults, prompted,
-  recordGames, screenRows, serve, settled, shownText, text, words } = require("./common.js");
+  pageTexts, recordGames, screenRows, serve, settled, shownText, text, words } = require("./common.js");
 const { fontEnvironment } = require("./fonts.js");
 const { caseNames, input, transcript } = caseFiles(cases);
 
@@ -111,7 +111,7 @@ async function waitsFor(page, text, index = 0, times = 0) {
     `${JSON.stringify(text)}${times ? ` written ${times} times` : ""}`);
 }
 const statusText = (page) => page.$eval("#status", (status) => status.textContent);
-const AT_FAREWELL = "The game is over. Press Enter or New game to play another.";
+const AT_FAREWELL = pageTexts.over;
 const ended = (page) => page.waitForSelector("#new-game:not([hidden])", { timeout: BOUND });
 const rows = async (page) => (await page.evaluate(screenRows)).map((row) => row.text);
 const shown = (page) => page.evaluate(shownText);
@@ -271,7 +271,7 @@ test("Ctrl-C ends the game as an interrupt does, with no farewell", chromiumOnly
     await ended(page);
     const output = await gameOutput(page);
     assert.equal(output + text("farewell"), transcript("letter-at-message"));
-    assert.match(await page.$eval("#status", (status) => status.textContent), /interrupted/);
+    assert.equal(await statusText(page), pageTexts.interrupted);
     assert.ok(await showsAtEnd(page, `${text("range").split("\n").pop()}^C`), "^C is shown where it was typed");
   }));
 
@@ -309,7 +309,7 @@ test("while the page loads, it says so, keeps every key typed or tapped for the 
   // The page before its deferred scripts have run.
   const loaded = page.goto(origin);
   await page.waitForSelector("#keypad button", { timeout: BOUND });
-  assert.equal(await statusText(page), "The game is loading.");
+  assert.equal(await statusText(page), pageTexts.loading);
   assert.equal(await page.$eval("#keypad", (keypad) => keypad.getAttribute("aria-busy")), "true");
   await page.keyboard.type("4");
   await page.click('#keypad button[data-key="Backspace"]');
@@ -969,12 +969,12 @@ test("a game that stops on an error says so, and offers another", chromiumOnly, 
   });
   await type(page, "5\n");
   await ended(page);
-  assert.equal(await statusText(page), "The game stopped on an error. Press Enter or New game to play again.");
+  assert.equal(await statusText(page), pageTexts.error);
   assert.ok(problems.some((problem) => problem.includes("a write that fails for the test")), problems.join("\n"));
   await page.close();
 });
 
-const FAILED = "The game could not be downloaded. It will try again when the connection is back, or press New game.";
+const FAILED = pageTexts.failed;
 
 test("the game's module, when its download fails, is tried again: on New game, on Enter, once online, and by itself, with the keys kept", any, async () => {
   for (const [failure, retry] of [["reset", "New game"], ["cut", "Enter"], [503, "online"], [404, "itself"]]) {

@@ -16,8 +16,8 @@ const net = require("node:net");
 const os = require("node:os");
 const path = require("node:path");
 const { pathToFileURL } = require("node:url");
-const { BOUND, SHOWN, cases: caseFiles, expand, firstScreen, gameWords, lastBoard, layoutFaults, recordGames, screenRows, serve,
-  settled, text } = require("./common.js");
+const { BOUND, SHOWN, cases: caseFiles, expand, firstScreen, gameWords, lastBoard, layoutFaults, pageTexts, recordGames, screenRows,
+  serve, settled, text } = require("./common.js");
 const { fontEnvironment } = require("./fonts.js");
 
 const [site, cases] = process.argv.slice(2).map((dir) => path.resolve(dir));
@@ -244,8 +244,8 @@ test("the game's module, when its download fails, is tried again once New game i
     const { server: failing, origin: url } = await serve(site, { head: recorder, fail: (name) => (name === MODULE && !mended ? failure : null) });
     try {
       await call("POST", `/session/${session}/url`, { url });
-      await until("return document.getElementById('status').textContent.startsWith('The game could not be downloaded.')",
-        `${failure}: the failure said`);
+      await until("return document.getElementById('status').textContent === arguments[0]", `${failure}: the failure said`,
+        pageTexts.failed);
       mended = true;
       if (retry === "New game") {
         await click("#new-game");
@@ -270,7 +270,7 @@ test("after an outage, with a download still in flight as the line comes back, t
   });
   try {
     await call("POST", `/session/${session}/url`, { url });
-    await until("return document.getElementById('status').textContent.startsWith('The game could not be downloaded.')", "the failure said");
+    await until("return document.getElementById('status').textContent === arguments[0]", "the failure said", pageTexts.failed);
     await click('#keypad button[data-key="Enter"]'); // tried again, and held
     for (const deadline = Date.now() + BOUND; tries < 2 && Date.now() < deadline; await new Promise((r) => setTimeout(r, 20)));
     assert.equal(tries, 2, "Enter did not try again");
