@@ -947,6 +947,8 @@ test("the text is fitted again when the window changes size", chromiumOnly, () =
     await page.setViewport({ width: 320, height: 568 });
     await page.waitForFunction((before) => parseFloat(getComputedStyle(document.getElementById("screen")).fontSize) < before,
       { timeout: BOUND }, wide);
+    // The screen keeps its end in view as its size changes, once the browser has laid it out.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     assert.deepEqual(await faults(page), [], "in the narrower window");
   }));
 
