@@ -64,11 +64,18 @@ terminal.write(${JSON.stringify(screen)});
   return pathToFileURL(path.join(dir, "index.html")).href;
 }
 
-// Runs in the page: the text it shows, on the game's screen or in the floor's terminal.
+// Runs in the page: the text it shows, on the game's screen once the page has been painted (the
+// page holds its first paint until the screen and the keys are there), or in the floor's
+// terminal.
 function shown() {
   const screen = document.getElementById("screen");
-  return screen ? screen.innerText : [...document.querySelectorAll(".xterm-rows > div")].map((row) => row.textContent).join("\n");
+  if (screen !== null) {
+    return performance.getEntriesByName("first-contentful-paint").length > 0 ? screen.innerText : "";
+  }
+  return [...document.querySelectorAll(".xterm-rows > div")].map((row) => row.textContent).join("\n");
 }
+// When it was: for the game's page its first paint, for the floor's now.
+const paintedAt = "(document.getElementById('screen') ? performance.getEntriesByName('first-contentful-paint')[0].startTime : performance.now())";
 
 // One load, prepare(page) first where given: the milliseconds from the start of navigation until
 // the board and the first prompt show, and for the game until a move typed at that moment is
@@ -78,7 +85,7 @@ async function load(browser, url, prepare = async () => {}, answer = false) {
   await page.evaluateOnNewDocument(countShifts);
   await prepare(page);
   const loaded = page.goto(url, { timeout: 120000 });
-  const showing = await (await page.waitForFunction(`/7 +\\| +8 +\\| +9[^]*:\\s*$/.test((${shown})()) && performance.now()`,
+  const showing = await (await page.waitForFunction(`/7 +\\| +8 +\\| +9[^]*:\\s*$/.test((${shown})()) && ${paintedAt}`,
     { polling: 10, timeout: 120000 })).jsonValue();
   let answered = null;
   if (answer) {

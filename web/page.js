@@ -2,7 +2,7 @@
 // The page: the game on its screen, a keypad for touch screens, and a new game once one ends.
 // Keys typed or tapped while the game's module downloads go to the first game's line at once;
 // the download is tried again until it comes.
-/* global WasiHost, LineInput, Screen, Spoken, gameTexts, pageTexts, tictactoeModule */
+/* global WasiHost, LineInput, Screen, Spoken, gameTexts, pageTexts, tictactoeModule, keep */
 
 (() => {
   // A served page can be installed, and compiles the game's module while it downloads; from the
@@ -250,4 +250,18 @@
   keys.focus({ preventScroll: true });
   document.documentElement.classList.add("scripted");
   start();
+  // What was typed or tapped before this script came, as if it came now.
+  document.removeEventListener("keydown", keep);
+  document.removeEventListener("click", keep);
+  for (const event of window.earlyKeys) {
+    if (event.type === "keydown") {
+      const typed = typedBy(event);
+      if (typed !== null) {
+        type(typed);
+      }
+    } else if (event.target.closest("#keypad button") !== null) {
+      const key = event.target.closest("#keypad button").dataset.key;
+      type(SENT[key] ?? key);
+    }
+  }
 })();

@@ -13,6 +13,7 @@ execute_process(COMMAND base64 --wrap=0 "${MODULE}" OUTPUT_VARIABLE encoded COMM
 file(WRITE "${SITE}/tictactoe-module.js" "// The game, a WebAssembly module, in base64.\n// eslint-disable-next-line no-unused-vars\nconst tictactoeModule = \"${encoded}\";\n")
 
 file(READ "${SITE}/index.html" page)
+string(REGEX REPLACE "[ ]*<!--([^-]|-[^-])*-->\n?" "" page "${page}")
 set(named "data-module=\"tictactoe.wasm\"")
 string(FIND "${page}" "${named}" at)
 if(at EQUAL -1)
@@ -33,6 +34,10 @@ foreach(reference IN LISTS references)
     set(element script)
   endif()
   file(READ "${SITE}/${name}" content)
+  if(element STREQUAL "style")
+    # Its comments are the source's; what comes before the screen costs a slow network most.
+    string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/\n?" "" content "${content}")
+  endif()
   string(REPLACE "${reference}" "<${element}>\n${content}</${element}>" page "${page}")
   file(REMOVE "${SITE}/${name}")
 endforeach()

@@ -381,24 +381,23 @@ test("before the game's module has come, the page shows the game's first screen,
   }
 });
 
-test("the first paint is the page laid out whole, however slowly it comes, and before it only the icon and the game are fetched", chromiumOnly, async () => {
+test("the first paint is the screen and the keys laid out, before the page's scripts have come, which keep what was typed meanwhile; nothing moves", chromiumOnly, async () => {
   const { page, release, close } = await openOwn({ split: { "index.html": "</main>" } });
-  // Time for the browser to paint what it has, where nothing held the first paint back.
+  // Time for the browser to paint what it has: the screen and the keys, without the scripts.
   await new Promise((resolve) => setTimeout(resolve, 500));
-  const early = await page.evaluate(() => performance.getEntriesByName("first-contentful-paint").length);
-  assert.equal(early, 0, "the page was painted before its end had come");
+  const early = await page.evaluate(() => ({
+    painted: performance.getEntriesByName("first-contentful-paint").length,
+    keys: document.querySelectorAll("#keypad button").length,
+    font: getComputedStyle(document.getElementById("screen")).fontSize,
+  }));
+  assert.deepEqual([early.painted, early.keys], [1, 12], "the screen and the keys were not painted before the scripts came");
+  await page.click('#keypad button[data-key="5"]');
+  await page.keyboard.type("3");
   release();
   await prompted(page, 1);
-  await page.waitForFunction(() => performance.getEntriesByName("first-contentful-paint").length === 1, { timeout: BOUND });
-  const { paint, fetched } = await page.evaluate(() => ({
-    paint: performance.getEntriesByName("first-contentful-paint")[0].startTime,
-    fetched: performance.getEntriesByType("resource").map((entry) => ({ name: new URL(entry.name).pathname, start: entry.startTime })),
-  }));
-  assert.equal(await page.evaluate(() => window.shifts), 0, "the page moved as it came");
-  // The icon, and the module, which the page asks for at once; the game that it starts may have
-  // its manifest asked for too.
-  const before = fetched.filter((entry) => entry.start < paint && !["/icon.svg", `/${MODULE}`, "/manifest.webmanifest"].includes(entry.name));
-  assert.deepEqual(before.map((entry) => entry.name), [], "fetched before the first paint");
+  assert.ok(await showsAtEnd(page, `${text("prompt", "X").split("\n").pop()}53`), "what was typed before the scripts came is not shown");
+  assert.equal(await page.$eval("#screen", (screen) => getComputedStyle(screen).fontSize), early.font, "the text changed size");
+  assert.equal(await page.evaluate(() => window.shifts), 0, "the page moved as its scripts came");
   await close();
 });
 
