@@ -28,7 +28,7 @@ const fonts = process.env.TICTACTOE_FONTS || undefined;
 const any = { skip: false };
 const alone = { skip: fonts !== undefined && "runs without a set of fonts" };
 const chromiumOnly = { skip: (engine !== "chromium" && "needs Chromium's emulation") || alone.skip };
-const { BOUND, SHOWN, cases: caseFiles, chromium, countShifts, expand, firstScreen, gameWords, lastBoard, layoutFaults, prompted,
+const { BOUND, cases: caseFiles, chromium, countShifts, expand, firstScreen, gameWords, lastBoard, layoutFaults, prompted,
   pageTexts, recordGames, screenRows, serve, settled, shownText, text, words } = require("./common.js");
 const { fontEnvironment } = require("./fonts.js");
 const { caseNames, input, transcript } = caseFiles(cases);
