@@ -209,13 +209,16 @@
     }
     return SENT[event.key] ?? (event.key.length === 1 ? event.key : null);
   };
+  // Controls whose keys are their own, the screen's field aside.
+  const OTHER_CONTROLS = "button, a, input, select, textarea:not(#keys)";
   // Typed where the typing goes (the screen, or nothing at all, as after a selection with the
   // mouse), or on a keypad key or New game: a digit, Backspace or Enter. Space, or a click or a
   // tap, presses the button.
   document.addEventListener("keydown", (event) => {
     const typed = typedBy(event);
     const onButton = event.target.closest("#keypad button, #new-game") !== null;
-    if (typed === null || (onButton && !/^[0-9\r\x7f]$/.test(typed)) || (!onButton && event.target.closest("button, a, input, select, textarea:not(#keys)"))) {
+    const elsewhere = !onButton && event.target.closest(OTHER_CONTROLS) !== null;
+    if (typed === null || elsewhere || (onButton && !/^[0-9\r\x7f]$/.test(typed))) {
       return;
     }
     event.preventDefault();
@@ -227,7 +230,7 @@
     keys.value = "";
   });
   document.addEventListener("paste", (event) => {
-    if (!event.target.closest("button, a, input, select, textarea:not(#keys)")) {
+    if (!event.target.closest(OTHER_CONTROLS)) {
       event.preventDefault();
       type(event.clipboardData.getData("text/plain").replace(/\r\n?/g, "\n"));
     }
