@@ -43,10 +43,11 @@ entries() {
 }
 # field ENTRY NAME: a value of an uninstall entry.
 field() { query "$1" | sed -n "s/^ *$2 *REG_[A-Z_]* *//p" | head -n 1; }
-# install NAME MSI: msiexec /i, silent, as winget runs it; its status in $status.
+# install NAME MSI: msiexec /i, silent, as winget runs it, its log in $work/NAME.log; its status
+# in $status.
 install() {
   local started=$SECONDS
-  wine_run "$msiexec" /i "$(windows_path "$2")" /qn >"$work/$1.log" 2>&1
+  wine_run "$msiexec" /i "$(windows_path "$2")" /qn /l*v "$(windows_path "$work/$1.log")" >/dev/null 2>&1
   status=$?
   echo "  $1: msiexec /i $(basename "$2") /qn, status $status, $((SECONDS - started)) s"
 }
@@ -88,7 +89,7 @@ for arch in x86 x64; do
   echo "the $arch installers, $old_version and $new_version:"
 
   install "$old_version" "$old_msi"
-  [ "$status" -eq 0 ] || fail "$arch $old_version did not install: status $status"$'\n'"$(cat "$work/$old_version.log")"
+  [ "$status" -eq 0 ] || fail "$arch $old_version did not install: status $status"$'\n'"$(tail -n 30 "$work/$old_version.log")"
   expect_files "$old_msi"
   timeout 60 "$repo/scripts/wine-run" "$folder/tictactoe.exe" <"$case.in" >"$work/played" 2>/dev/null
   cmp -s "$work/played" "$work/out.crlf" || fail "the installed $arch game does not play as it should"
@@ -129,9 +130,8 @@ for arch in x86 x64; do
   [ "$(field "$(entries)" DisplayVersion)" = "$new_version" ] || fail "$old_version over $new_version changed the entry"
   expect_files "$new_msi"
   # Why, in the log: the newer product found; Windows shows the launch condition's message.
-  wine_run "$msiexec" /i "$(windows_path "$old_msi")" /qn /l*v "$(windows_path "$work/refused.log")" >/dev/null 2>&1
-  grep -a -q "WIX_DOWNGRADE_DETECTED = $(property "$new_msi" ProductCode)" "$work/refused.log" ||
-    fail "the log of the refusal does not name the newer product:"$'\n'"$(head -n 30 "$work/refused.log")"
+  grep -a -q "WIX_DOWNGRADE_DETECTED = $(property "$new_msi" ProductCode)" "$work/$old_version-again.log" ||
+    fail "the log of the refusal does not name the newer product:"$'\n'"$(head -n 30 "$work/$old_version-again.log")"
   msiinfo export "$old_msi" LaunchCondition | grep -q "^NOT WIX_DOWNGRADE_DETECTED"$'\t'"A newer version of tictactoe is installed already" ||
     fail "the refusal has no message"
 
