@@ -214,7 +214,7 @@
   // Typed where the typing goes (the screen, or nothing at all, as after a selection with the
   // mouse), or on a keypad key or New game: a digit, Backspace or Enter. Space, or a click or a
   // tap, presses the button.
-  document.addEventListener("keydown", (event) => {
+  function keyDown(event) {
     const typed = typedBy(event);
     const onButton = event.target.closest("#keypad button, #new-game") !== null;
     const elsewhere = !onButton && event.target.closest(OTHER_CONTROLS) !== null;
@@ -223,7 +223,8 @@
     }
     event.preventDefault();
     type(typed);
-  });
+  }
+  document.addEventListener("keydown", keyDown);
   // What an input method or a keyboard without key events types, and a paste.
   keys.addEventListener("input", () => {
     type(keys.value);
@@ -243,12 +244,16 @@
     }
   });
   newGame.addEventListener("click", () => (arrived ? start() : tryAgain()));
-  for (const key of document.querySelectorAll("#keypad button")) {
-    // The keypad types without taking the focus, so no on-screen keyboard opens.
-    key.addEventListener("mousedown", (event) => event.preventDefault());
-    const typed = SENT[key.dataset.key] ?? key.dataset.key;
-    key.addEventListener("click", () => type(typed));
-  }
+  // A keypad key tapped or clicked types its key.
+  const tapped = (event) => {
+    const key = event.target.closest("#keypad button")?.dataset.key;
+    if (key !== undefined) {
+      type(SENT[key] ?? key);
+    }
+  };
+  keypad.addEventListener("click", tapped);
+  // The keypad types without taking the focus, so no on-screen keyboard opens.
+  keypad.addEventListener("mousedown", (event) => event.preventDefault());
 
   keys.focus({ preventScroll: true });
   document.documentElement.classList.add("scripted");
@@ -257,14 +262,6 @@
   document.removeEventListener("keydown", keep);
   document.removeEventListener("click", keep);
   for (const event of window.earlyKeys) {
-    if (event.type === "keydown") {
-      const typed = typedBy(event);
-      if (typed !== null) {
-        type(typed);
-      }
-    } else if (event.target.closest("#keypad button") !== null) {
-      const key = event.target.closest("#keypad button").dataset.key;
-      type(SENT[key] ?? key);
-    }
+    (event.type === "keydown" ? keyDown : tapped)(event);
   }
 })();
