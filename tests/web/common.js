@@ -173,8 +173,7 @@ function lastBoard(output) {
   return output.slice(output.lastIndexOf(CLEAR) + CLEAR.length).split("\n").slice(0, 14).map(expand);
 }
 
-// The screen's text, as the page shows it: for WebDriver, and to run in the page.
-const SHOWN = "return document.getElementById('screen').innerText";
+// Runs in the page: the screen's text, as the page shows it.
 const shownText = () => document.getElementById("screen").innerText;
 
 // Runs in the page: the screen's rows as they are drawn, each with its text and its top and
@@ -303,6 +302,6 @@ const esModule = async (name) => import(pathToFileURL(require.resolve(name)).hre
 const lighthouseChromium = async () =>
   (await esModule("chrome-launcher")).launch({ chromePath: CHROMIUM, chromeFlags: ["--headless", ...CHROMIUM_FLAGS] });
 
-module.exports = { BOUND, CLEAR, SHOWN, cases, pageTexts, chromium, countShifts, esModule, expand, firstScreen, gameTexts,
+module.exports = { BOUND, CLEAR, cases, pageTexts, chromium, countShifts, esModule, expand, firstScreen, gameTexts,
   gameWords, lastBoard, layoutFaults, lighthouseChromium, prompted, recordGames, rowsShowing, screenRows, serve, settled, shownText, text,
   words };

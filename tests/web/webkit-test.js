@@ -16,8 +16,8 @@ const net = require("node:net");
 const os = require("node:os");
 const path = require("node:path");
 const { pathToFileURL } = require("node:url");
-const { BOUND, SHOWN, cases: caseFiles, expand, firstScreen, gameWords, lastBoard, layoutFaults, pageTexts, recordGames, screenRows,
-  serve, settled, text } = require("./common.js");
+const { BOUND, cases: caseFiles, expand, firstScreen, gameWords, lastBoard, layoutFaults, pageTexts, recordGames, screenRows,
+  serve, settled, shownText, text } = require("./common.js");
 const { fontEnvironment } = require("./fonts.js");
 
 const [site, cases] = process.argv.slice(2).map((dir) => path.resolve(dir));
@@ -148,7 +148,7 @@ async function resize(width, height) {
 
 const gameOutput = (index) => run("return window.games[arguments[0]].output", index);
 const ended = () => until("return !document.querySelector('#new-game').hidden", "the game's end");
-const shown = () => run(SHOWN);
+const shown = () => run(`return (${shownText})()`);
 const MODULE = fs.readdirSync(site).find((file) => file.endsWith(".wasm"));
 const click = async (selector) => call("POST", `/session/${session}/element/${await element(selector)}/click`, {});
 
