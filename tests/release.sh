@@ -123,13 +123,15 @@ for rpm in "$one"/dist/*.rpm; do
   cmp -s <(rpm_body "$rpm") <(rpm_body "$two/dist/${rpm##*/}") || fail "${rpm##*/} differs, signed, beyond its signature"
 done
 # msi_tables MSI: an installer's summary and tables, but for the sizes that signing the program
-# changes: its own in the File table, and the installation's (ARPSIZE).
+# changes: its own in the File table, and the installation's (ARPSIZE). Run in a folder of its
+# own, as msiinfo writes a table's streams (the icon's) where it runs.
 msi_tables() {
   local table
-  msiinfo suminfo "$1"
-  for table in $(msiinfo tables "$1" | LC_ALL=C sort); do
-    if [ "$table" = File ]; then msiinfo export "$1" File | cut -f 1-3,5-; else msiinfo export "$1" "$table"; fi
-  done | sed '/^ARPSIZE\t/d'
+  mkdir -p "$work/tables"
+  (cd "$work/tables" && msiinfo suminfo "$1" &&
+    for table in $(msiinfo tables "$1" | LC_ALL=C sort); do
+      if [ "$table" = File ]; then msiinfo export "$1" File | cut -f 1-3,5-; else msiinfo export "$1" "$table"; fi
+    done) | sed '/^ARPSIZE\t/d'
 }
 for zip in "$one"/dist/*-windows-*.zip; do
   top=$(basename "$zip" .zip)
